@@ -1,0 +1,36 @@
+#include "console/alert.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+
+namespace zarnia {
+
+namespace {
+AlertHook alertHook = nullptr;
+}
+
+void setAlertHook(AlertHook hook) { alertHook = hook; }
+
+void alert(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    va_end(args);
+
+    bool fatal = format[0] != '~';
+    if (alertHook) alertHook(text.c_str(), fatal);
+    openConsole();
+    consolePrint("\n%s\n", text.c_str());
+    if (fatal) std::exit(AlertExitCode);
+}
+
+}  // namespace zarnia

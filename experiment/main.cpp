@@ -1,0 +1,27 @@
+// Zarnia: the seakeeping of a ship in heavy seas, a computational experiment.
+#include <cstdio>
+
+#include "console/console.h"
+#include "experiment/startup.h"
+
+using namespace zarnia;
+
+int main(int argc, char** argv) {
+    CommandLine line = parseCommandLine(argc, argv);
+    switch (line.action) {
+        case CommandLine::Action::Help:
+            std::fputs(usageText(), stdout);
+            return 0;
+        case CommandLine::Action::Version:
+            std::printf("zarnia %s\n", ZARNIA_VERSION);
+            return 0;
+        case CommandLine::Action::Error:
+            std::fprintf(stderr, "zarnia: %s\n%s", line.error.c_str(), usageText());
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    openConsole();
+    showTitleAndLegend();
+    return 0;
+}
