@@ -3,6 +3,8 @@
 
 #include "console/console.h"
 #include "experiment/startup.h"
+#include "hull/hull.h"
+#include "hull/hull_file.h"
 
 using namespace zarnia;
 
@@ -23,5 +25,7 @@ int main(int argc, char** argv) {
     }
     openConsole();
     showTitleAndLegend();
+    Hull hull;
+    loadStartHull(hull, line.hullPath);
     return 0;
 }

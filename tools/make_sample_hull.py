@@ -145,6 +145,10 @@ def section_y(x, z, z0, zd):
     return wl + (dk - wl) * t ** 1.3
 
 
+# Heights at which every frame is sampled below the design waterline, closer at the bilge.
+LEVELS = [0.06, 0.15, 0.3, 0.5, 0.75, 1.05, 1.4, 1.8, 2.3, 2.9, 3.6, 4.4, 5.3, T]
+
+
 def spaced(z0, z1, n, bias=1.0):
     """n heights from z0 to z1, closer together near the bottom."""
     if n == 1:
@@ -205,9 +209,12 @@ def frame_pairs(j, stern):
         # keel point, then the flat bottom at the same height (collapses on reading)
         start.append((0.0, flat_bottom(x)))
     body_n = n - len(start) - tail_points
-    if j == 31:
-        body_n += 0  # frame 31 carries one pair beyond its count, appended below
-    zs = spaced(z0, zd, body_n + 1, 1.15)[1:]
+    # Below the waterline every frame is sampled at the same heights, so that the polylines of
+    # neighbouring frames nest exactly; above it the flared side is convex and any spacing nests.
+    below = [z for z in LEVELS if z > z0 + 0.02]
+    above_n = body_n - len(below)
+    assert above_n >= 1, (j, body_n)
+    zs = below + [T + (zd - T) * (k / above_n) ** 1.1 for k in range(1, above_n + 1)]
     body = [(z, section_y(x, z, z0, zd)) for z in zs]
     pairs = start + body
     yd = pairs[-1][1]
@@ -265,10 +272,10 @@ def sample_text():
 def y_at(pairs, z):
     """Half-breadth of a frame at height z along its rising part, or None outside it."""
     for (z0, y0), (z1, y1) in zip(pairs, pairs[1:]):
+        if z1 < z0:
+            break
         if z1 > z0 and z0 <= z <= z1:
             return y0 + (y1 - y0) * (z - z0) / (z1 - z0)
-        if z1 <= z0:
-            break
     return None
 
 

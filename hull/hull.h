@@ -1,0 +1,57 @@
+// The ship: its geometry read from the hull file, its frame in the sea, and the state that the
+// hydrostatics and the motion keep. Not a window: the hull window draws a Hull.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geometry/vector.h"
+#include "hull/point_list.h"
+#include "hull/shell.h"
+
+namespace zarnia {
+
+// The Base part is the ship's axes and origin in the sea frame.
+struct Hull : Base {
+    // ---- Geometry (hull coordinates: x forward, y to starboard, z up; metres) ----
+    int frameCount = 0;            // N frames read from the file
+    int midFrame = 1;              // midship frame, indexing frameX (the file's number + 1)
+    std::vector<double> frameX;    // N + 2 stations: [0] stern end, [1..N] file frames, [N+1] stem end
+    std::vector<PointList> frames; // N + 2 frame polylines, same indexing
+    PointList sternContour;        // stern outline
+    PointList stemContour;         // stem outline
+    std::vector<ShellStrip> shell; // N + 1 strips of plating, starboard half
+    double length = 1.0;           // L
+    double breadth = 1.0;          // B
+    double draught = 1.0;          // T
+    Point fileOrigin;              // the file's point that became the hull origin
+    std::string hullPath;          // path of the hull file last opened (UTF-8)
+    std::optional<std::string> hullName;  // display name from the title line
+
+    // ---- Helm, engine and settings ----
+    double course = 1.5707963267948966;       // ordered course, rad
+    double turnRate = 0.02617993877991494;    // rad/s (1.5°)
+    double shipSpeed = 0;                     // m/s
+    double orderedSpeed = 0;                  // m/s
+    Point position;                           // ship's position in the sea
+    std::uint8_t hydroModel = 1;
+    int recordFlags = 597;
+    std::uint8_t drawMode = 3;
+    double metacentricHeight = 1.0;           // m
+    double sampleLength = 30.0;               // s
+    double trim = 0;                          // rad
+    double Kv = 0.5;
+    Point linearDamping{0.1, 0.8, 0.6};       // μV (ξ, η, ζ)
+    Point angularDamping{0.2, 0.6, 0.8};      // μω (θ, ψ, χ)
+    Point linearDampingCopy{0.1, 0.8, 0.6};   // working copies the menus compare against
+    Point angularDampingCopy{0.2, 0.6, 0.8};
+
+    // ---- Waterline and motion histories ----
+    PointList waterline, initialWaterline;
+    PointList track, velocities, attitudes, rotations, courseLog;
+    Point rotationCentre;
+};
+
+}  // namespace zarnia
