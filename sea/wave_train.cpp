@@ -1,0 +1,226 @@
+#include "sea/wave_train.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "console/memory.h"
+#include "sea/trochoid_kernel.h"
+
+namespace zarnia {
+
+namespace {
+
+constexpr double TwoPi = 6.283185307179586;
+constexpr double Pi = 3.141592653589793;
+
+// Allocates (or resizes) a table of rows × columns points and zeroes every point.
+Point** zeroGrid(int rows, int columns, Point** grid) {
+    std::size_t rowBytes = static_cast<std::size_t>(columns) * sizeof(Point);
+    grid = allocateRows<Point>(static_cast<std::size_t>(rows), rowBytes, grid);
+    for (int i = 0; i < rows; ++i) std::memset(static_cast<void*>(grid[i]), 0, rowBytes);
+    return grid;
+}
+
+Point** freeGrid(Point** grid) { return allocateRows<Point>(0, 0, grid); }
+
+// Half the number of grid cells over a span, plus one: the train grid reaches a little beyond the
+// sea area on both sides of the ship. Largest half count accepted.
+constexpr double MaxHalfCells = 4096;
+
+}  // namespace
+
+WaveTrain::~WaveTrain() {
+    nodes = freeGrid(nodes);
+    flows = freeGrid(flows);
+}
+
+bool setupTrain(WaveTrain& train, double wavelength, double steepness, double direction,
+                double timeStep, double seaLength, double seaWidth) {
+    // Deep-water dispersion: C = √(λ·g/2π), ω = 2π·C/λ; a crest runs one cell in δt.
+    double speed = std::sqrt(wavelength * GravityPerTwoPi);
+    double frequency = TwoPi * speed / wavelength;
+    double step = speed * timeStep;
+    double halfColumns = (seaLength / step) * 0.5 + 1;
+    double halfRows = (seaWidth / step) * 0.5 + 1;
+    // A wavelength, time step or area that is not positive gives no grid at all, and a grid far
+    // beyond any sea area (a wavelength of millimetres) is not built either.
+    if (!(wavelength > 0) || !(timeStep > 0) || !(seaLength > 0) || !(seaWidth > 0) ||
+        !(halfColumns <= MaxHalfCells) || !(halfRows <= MaxHalfCells) || !std::isfinite(steepness) ||
+        !std::isfinite(direction))
+        return false;
+    int a = static_cast<int>(halfColumns);
+    int b = static_cast<int>(halfRows);
+
+    train.speed = speed;
+    train.frequency = frequency;
+    train.step = step;
+    train.nodes = freeGrid(train.nodes);
+    train.nodes = zeroGrid(2 * b + 1, 2 * a + 1, nullptr);
+    train.columns = 2 * a;
+    train.rows = 2 * b;
+    // A flow grid present keeps the shape of the node grid.
+    if (train.flows) train.flows = zeroGrid(2 * b + 1, 2 * a + 1, freeGrid(train.flows));
+
+    train.length = wavelength;
+    train.crestScale = TwoPi * wavelength / steepness;
+    train.height = HeightPerSteepness * wavelength * steepness;
+    // The train's x axis is (cos(π − A), sin(π − A), 0): the waves travel along (cos A, −sin A).
+    setRotationZ(train, Pi - direction * Pi / 180);
+    return true;
+}
+
+void resetTrain(WaveTrain& train, double modelTime, std::uint8_t seaMode) {
+    bool computational = isComputational(seaMode);
+    bool lagrangian = isLagrangian(seaMode);
+    train.start = train.length * train.lead + train.speed * modelTime;
+    // The computed trains start their front half a grid diagonal further out, so that the ring
+    // forcing brings the wave in from outside.
+    if (computational)
+        train.start += 0.5 * train.step *
+                       std::sqrt(static_cast<double>(train.columns) * train.columns +
+                                 static_cast<double>(train.rows) * train.rows);
+    if (computational && lagrangian)
+        train.flows = zeroGrid(train.rows + 1, train.columns + 1, train.flows);
+    else
+        train.flows = freeGrid(train.flows);
+    if (!train.nodes) return;
+    for (int i = 0; i <= train.rows; ++i)
+        for (int j = 0; j <= train.columns; ++j)
+            train.nodes[i][j] = lagrangian ? trainRest(train, i, j) : Point{};
+}
+
+void trochoidDisplace(const WaveTrain& train, double groupFactor, double s, Point& p, Point& v) {
+    // Behind the front the water is still.
+    if (p.x + s < 0) {
+        v = {};
+        return;
+    }
+    double k = TwoPi / train.length;
+    double r = 0.5 * train.height;
+    double phase = k * (s + p.x);
+    // The group pattern moves with half the front's speed; across the train its cells are
+    // crestScale/2 wide.
+    double u = k * (0.5 * s + p.x) / groupFactor;
+    double w = Pi * p.y / train.crestScale;
+    double cA = std::cos(u + w);
+    double sB = std::sin(u - w);
+    double cosPhase = std::cos(phase);
+    double sinPhase = std::sin(phase);
+    // Quarter-period phase shifts from group cell to group cell: (E, F) are the shifted cosine
+    // and sine of the phase.
+    double e, f;
+    if (cA >= 0 && sB >= 0) {
+        e = cosPhase, f = sinPhase;
+    } else if (cA < 0 && sB < 0) {
+        e = -cosPhase, f = -sinPhase;
+    } else if (cA > 0 && sB < 0) {
+        e = -sinPhase, f = cosPhase;
+    } else {
+        e = sinPhase, f = -cosPhase;
+    }
+    // Orbit radius decaying with the depth of the particle's mean level.
+    double radius = r * std::exp(k * (p.z + (e - 1) * r));
+    // The wind wave's crests are sharper than its troughs.
+    if (train.asymmetry != 0) radius = radius * std::exp(train.asymmetry * k * radius * (1 - sinPhase));
+    double amplitude = std::fabs(sB * cA) *
+                       std::exp(-k * cosPhase * SteepnessPerHeight * r * radius / train.length) *
+                       radius;
+    // The front ramps up over its first wavelength.
+    if (phase < TwoPi) amplitude = amplitude * (0.5 - 0.5 * std::cos(phase / 2));
+    p.z = p.z + e * amplitude;
+    p.x = p.x - f * amplitude;
+    v = {-e * amplitude * train.frequency, 0, -f * amplitude * train.frequency};
+}
+
+namespace {
+
+// The common part of trainDisplacement and trainMotion; v receives the velocity in train axes.
+Point displace(const WaveTrain& train, const WaveInstant& at, const Point& p, Point& v) {
+    // The horizontal part of g is the absolute position; its z is twice the depth.
+    Point q{at.ship.x, at.ship.y, p.z};
+    Point g = p + q;
+    Point l = g / train.axes();
+    double s = at.time * train.speed - train.start;
+    trochoidDisplace(train, at.groupFactor, s, l, v);
+    return train.axes() * l - q;
+}
+
+}  // namespace
+
+Point trainDisplacement(const WaveTrain& train, const WaveInstant& at, const Point& p) {
+    Point v;
+    return displace(train, at, p, v);
+}
+
+Point trainMotion(const WaveTrain& train, const WaveInstant& at, Point& p, Point& v) {
+    Point local;
+    p = displace(train, at, p, local);
+    v = train.axes() * local;
+    return p;
+}
+
+namespace {
+
+// The grid cell holding the ship-relative point p and the fractions within it (n, m the cells).
+struct TrainCell {
+    int row, column;
+    double fx, fy;
+};
+
+// Index of the cell holding grid coordinate g, limited to 0 … cells − 1 (also for a NaN).
+int clampedCell(double g, int cells) {
+    double c = std::floor(g);
+    if (!(c >= 0)) return 0;
+    return c > cells - 1 ? cells - 1 : static_cast<int>(c);
+}
+
+TrainCell trainCell(const WaveTrain& train, const Point& p) {
+    double gx = p.x / train.step + train.columns / 2;
+    double gy = p.y / train.step + train.rows / 2;
+    int c = clampedCell(gx, train.columns);
+    int r = clampedCell(gy, train.rows);
+    return {r, c, gx - c, gy - r};
+}
+
+}  // namespace
+
+double trainLevel(const WaveTrain& train, const Point& p) {
+    TrainCell a = trainCell(train, p);
+    const Point* low = train.nodes[a.row];
+    const Point* high = train.nodes[a.row + 1];
+    int c = a.column;
+    return a.fx * ((1 - a.fy) * low[c + 1].z + a.fy * high[c + 1].z) +
+           (1 - a.fx) * ((1 - a.fy) * low[c].z + a.fy * high[c].z);
+}
+
+Point trainPoint(const WaveTrain& train, const Point& p) {
+    TrainCell a = trainCell(train, p);
+    const Point* low = train.nodes[a.row];
+    const Point* high = train.nodes[a.row + 1];
+    int c = a.column;
+    return a.fx * ((1 - a.fy) * low[c + 1] + a.fy * high[c + 1]) +
+           (1 - a.fx) * ((1 - a.fy) * low[c] + a.fy * high[c]);
+}
+
+TrochoidCoefficients trochoidCoefficients(const WaveTrain& train, const WaveInstant& at) {
+    TrochoidCoefficients c;
+    c.shipX = at.ship.x;
+    c.shipY = at.ship.y;
+    c.rxx = train.rx.x;
+    c.rxy = train.rx.y;
+    c.ryx = train.ry.x;
+    c.ryy = train.ry.y;
+    c.axisX = train.axes().x.x;
+    c.axisY = train.axes().x.y;
+    c.travel = at.time * train.speed - train.start;
+    c.halfTravel = 0.5 * c.travel;
+    c.waveNumber = TwoPi / train.length;
+    c.radius = 0.5 * train.height;
+    c.groupFactor = at.groupFactor;
+    c.crestTerm = Pi / train.crestScale;
+    c.asymmetry = train.asymmetry;
+    c.bulge = -c.waveNumber * SteepnessPerHeight * c.radius / train.length;
+    return c;
+}
+
+}  // namespace zarnia

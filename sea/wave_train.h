@@ -1,0 +1,128 @@
+// One trochoidal (Gerstner) wave train: its parameters, the displaced position and the orbital
+// velocity of a water particle under it.
+//
+// The trochoid here is not a plain long-crested wave. A slowly moving pattern of wave groups
+// modulates its amplitude and shifts its phase by quarter periods from group cell to group cell,
+// so that the crests are short and the groups travel at half the phase speed; a wave front enters
+// the sea at a given distance and ramps up over its first wavelength.
+//
+// Frames: the sea frame has x to the north, y to the west, z up from the calm-water level, metres.
+// Points handed to these functions are measured from the ship's horizontal position (the sea area
+// moves with the ship); the wave phase is taken at the absolute position.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/vector.h"
+
+namespace zarnia {
+
+constexpr double GRAVITY = 9.8106;                        // m/s²
+constexpr double GravityPerTwoPi = 1.5614054846973486;    // g/(2π), m/s²
+constexpr double HeightPerSteepness = 0.11936620731892152;  // 3/(8π): ζ = α·λ·3/(8π)
+constexpr double SteepnessPerHeight = 8.377580409572781;    // 8π/3: α = ζ·(8π/3)/λ
+constexpr double WindWaveAsymmetry = 0.7071067811865476;    // √2/2, crest asymmetry of the wind wave
+
+// The group factor D stretches the group pattern along the train: 17.78 before the first sea step,
+// then 17.6 on the theoretical sea (models 0 and 1) and 10 in the computational experiment.
+constexpr double InitialGroupFactor = 17.78;
+constexpr double TheoreticalGroupFactor = 17.6;
+constexpr double ComputedGroupFactor = 10;
+
+// The three trains, in the order the sea keeps them.
+inline constexpr const char* WindWaveName = "Волна";
+inline constexpr const char* SwellName = "Зыбь";
+inline constexpr const char* SurgeName = "Вал";
+
+// Bits of the sea mode byte: the sea model 0..3 (calm, theoretical, and the two computational
+// experiments) and the Lagrangian flag (grid nodes are moving particles, high waves with drift).
+constexpr std::uint8_t SeaModelMask = 3;
+constexpr std::uint8_t LagrangianFlag = 4;
+inline int seaModelOf(std::uint8_t seaMode) { return seaMode & SeaModelMask; }
+inline bool isLagrangian(std::uint8_t seaMode) { return (seaMode & LagrangianFlag) != 0; }
+inline bool isComputational(std::uint8_t seaMode) { return seaModelOf(seaMode) >= 2; }
+
+// Where and when the waves are evaluated: the model time, the ship's horizontal position (the
+// origin of the ship-relative sea coordinates; its z is not used) and the group factor in force.
+struct WaveInstant {
+    double time = 0;  // model time T, s
+    Point ship;       // m, sea frame
+    double groupFactor = InitialGroupFactor;
+
+    // The same instant at another model time.
+    WaveInstant at(double t) const {
+        WaveInstant w = *this;
+        w.time = t;
+        return w;
+    }
+};
+
+// One wave train. The axes of the Base are the train's frame: x points against the direction of
+// travel (the waves run towards −x), z is vertical; the origin is not used.
+struct WaveTrain : Base {
+    const char* name;        // "Волна", "Зыбь" or "Вал"; also the train's scenario keyword
+    int columns = 0;         // grid cells along the sea's x axis (even); columns + 1 nodes a row
+    int rows = 0;            // grid cells along the sea's y axis (even); rows + 1 node rows
+    double speed = 0;        // phase speed C, m/s
+    double frequency = 0;    // circular frequency ω, rad/s
+    double step = 1;         // grid step δS = C·δt, m
+    double asymmetry = 0;    // crest asymmetry factor
+    double start = 1;        // front start distance s0, m
+    double lead = 0;         // distance of the front ahead of the ship at a reset, wavelengths
+    double length = 1;       // wavelength λ, m
+    double height = 0.1;     // wave height ζ, crest to trough, m
+    double crestScale = 6;   // 2πλ/α, m: transverse scale of the group pattern
+    Point** nodes = nullptr; // own grid, rows + 1 rows of columns + 1 nodes
+    Point** flows = nullptr; // companion grid of the Lagrangian computational scheme, or none
+
+    explicit WaveTrain(const char* trainName = "") : name(trainName) {}
+    ~WaveTrain();
+    WaveTrain(const WaveTrain&) = delete;
+    WaveTrain& operator=(const WaveTrain&) = delete;
+
+    double waveNumber() const { return 6.283185307179586 / length; }  // k = 2π/λ, rad/m
+    double period() const { return length / speed; }       // τ, s
+};
+
+// Derives the train from its wavelength λ (m), relative steepness α and direction A (degrees, the
+// waves travel along (cos A, −sin A) in the sea frame), for the display time step δt (s) and the
+// sea area L × W (m); reallocates the node grid (zeroed) and a present flow grid to the new size.
+// Returns false and leaves the train unchanged when λ, δt, L or W is not positive, α or A is not
+// finite, or the grid would exceed 8193 nodes along a side.
+bool setupTrain(WaveTrain& train, double wavelength, double steepness, double direction,
+                double timeStep, double seaLength, double seaWidth);
+
+// Restarts the front at model time T and clears the grids for the sea mode in force: the front
+// starts λ·lead ahead (and outside the grid in a computational experiment); the flow grid exists
+// only in the Lagrangian computational experiment; nodes rest at their grid positions with the
+// Lagrangian flag and are zero without it.
+void resetTrain(WaveTrain& train, double modelTime, std::uint8_t seaMode);
+
+// The core: s is the distance the front has travelled (m); p, in train axes, becomes its displaced
+// position; v receives the orbital velocity in train axes. groupFactor is D.
+void trochoidDisplace(const WaveTrain& train, double groupFactor, double s, Point& p, Point& v);
+
+// The displaced position of the sea point p (ship-relative) under the train at the given instant.
+// The depth p.z enters the decay with the factor 2 (the point and the ship offset both carry it).
+Point trainDisplacement(const WaveTrain& train, const WaveInstant& at, const Point& p);
+
+// The same, storing the displaced position back into p and the particle velocity (sea axes,
+// m/s) into v; returns the displaced position.
+Point trainMotion(const WaveTrain& train, const WaveInstant& at, Point& p, Point& v);
+
+// The resting position of the train grid's node (row i, column j), ship-relative.
+inline Point trainRest(const WaveTrain& train, int i, int j) {
+    return {train.step * (j - train.columns / 2), train.step * (i - train.rows / 2), 0};
+}
+
+// trainDisplacement of the train grid's node (row i, column j) at rest.
+inline Point trainNode(const WaveTrain& train, const WaveInstant& at, int i, int j) {
+    return trainDisplacement(train, at, trainRest(train, i, j));
+}
+
+// Bilinear samples of the train's own grid at the ship-relative horizontal point p: the elevation
+// (the nodes' z) and the whole node. Points outside the grid take the edge cell's extrapolation.
+double trainLevel(const WaveTrain& train, const Point& p);
+Point trainPoint(const WaveTrain& train, const Point& p);
+
+}  // namespace zarnia
