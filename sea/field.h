@@ -1,0 +1,151 @@
+// The sea: a rectangular area attached to the ship and sampled by a grid, three wave trains, the
+// model clock and the sea's settings, and the time step that paces the whole experiment.
+//
+// The Field is the sea model only; the sea window draws it. It is not reached through a global:
+// functions take it, and the ship's horizontal position, as parameters. What a sub-step does to
+// the ship (hydrostatics, motion, protocol) is called through hooks the experiment fills in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/clock.h"
+#include "geometry/vector.h"
+#include "sea/sea_grid.h"
+#include "sea/wave_train.h"
+
+namespace zarnia {
+
+// The model sub-step is δt/(3√2): 0.11785 s for the display step δt = 0.5 s.
+constexpr double TimeDivisor = 4.242640687119286;
+// Sea model 1 (theoretical waves) with the Lagrangian flag; colouring and water picture 0.
+constexpr std::uint8_t DefaultSeaMode = 5;
+
+// Indices of the three trains in the Field.
+constexpr int WindWave = 0, Swell = 1, Surge = 2;
+
+// A wave train as the scenario gives it: wavelength λ (m), relative steepness α, direction A
+// (degrees).
+struct TrainSetting {
+    double wavelength, steepness, direction;
+};
+inline constexpr TrainSetting DefaultTrainSettings[3] = {
+    {64, 0.9, -165}, {100, 0.44, 160}, {160, 0.2, -130}};
+
+// The calls a sub-step makes into the rest of the experiment; each may be left empty.
+struct SeaHooks {
+    // The ship's horizontal position in the sea frame (x, y of the hull's position), m; read once
+    // per sub-step, before the sea is updated. Empty: the origin.
+    std::function<Point()> shipPosition;
+    // The ship's last step taken backwards: the second-last minus the last entry of its track,
+    // or zero while the track has one entry. Empty: zero.
+    std::function<Point()> shipStepBack;
+    // After the sea update: the hydrostatics of the hull, the ship's motion, the protocol record.
+    std::function<void()> hydrostatics;
+    std::function<void()> motion;
+    std::function<void()> protocol;
+    // Lets the window system handle pending messages; returns false once the sea window no longer
+    // exists. Empty: nothing to process, the window lives.
+    std::function<bool()> processMessages;
+};
+
+class Field {
+public:
+    // The defaults for a sea area of length × width metres and the display time step δt (s):
+    // three trains not yet set up, sea model 1 with the Lagrangian flag, model clock and counters
+    // at 0, the experiment's start at the present clock reading.
+    Field(double length, double width, double timeStep);
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
+
+    DayTime startClock;                // wall-clock start, shifted while the sea is held
+    double timeStep;                   // display time step δt, s
+    double timeDivisor = TimeDivisor;  // δt / sub-step
+    double modelTime = 0;              // model time, s
+    double elapsedHours = 0;           // wall-clock time of the experiment, hours
+    double length, width;              // sea area L × W, m
+    double cellSize = 0;               // grid step δ, m
+    int columns = 0, rows = 0;         // grid size Q × R
+    int stepCount = 0;                 // 0 before the initial hydrostatics, then 1 + sub-steps
+    WaveTrain trains[3] = {WaveTrain{WindWaveName}, WaveTrain{SwellName}, WaveTrain{SurgeName}};
+    std::uint8_t seaMode = DefaultSeaMode;  // bits 0–1 model, 2 Lagrangian, 3–4 colouring, 5–6 water
+    SeaGrid grid;                      // the sea surface, rows × columns nodes
+
+    // Values of the running experiment kept with the sea.
+    double subStep;                            // model sub-step Δt, s
+    double groupFactor = InitialGroupFactor;   // D of the group pattern
+    int pauseFlag = 0, stopFlag = 0, reentryCount = 0;
+
+    SeaHooks hooks;
+
+    int seaModel() const { return seaModelOf(seaMode); }
+    bool lagrangian() const { return isLagrangian(seaMode); }
+    // The present model time with the given ship position and the group factor in force.
+    WaveInstant instant(const Point& ship) const { return {modelTime, ship, groupFactor}; }
+};
+
+// Sets the three trains up with their scenario values and allocates the sea grid: Q = 2·(the
+// largest train column count), δ = L/(Q − 1), R = ⌊W/δ + 1⌋, all nodes zero until laid. Returns
+// false, leaving the grid unchanged, when a train cannot be set up (see setupTrain).
+bool setupSea(Field& field, const TrainSetting (&settings)[3]);
+
+// Lays every sea node at its resting position (j·δ − L/2, (i − (R − 1)/2)·δ, 0), ship-relative.
+void layGrid(Field& field);
+// Restarts the three trains' fronts at the present model time (resetTrain, in train order).
+void resetTrains(Field& field);
+
+// Sea model 1: the grid from the three trochoids at the present model time and ship position.
+void theoreticalSea(Field& field, const Point& ship);
+// Sea models 2 and 3: the grid sampled from the trains' own grids.
+void sampledSea(Field& field);
+// Sea models 2 and 3: one sub-step of the three train grids (three parallel sections, surge,
+// swell, wind wave), then sampledSea. step is the ship's last step taken backwards.
+void computedSea(Field& field, const Point& ship, const Point& step);
+
+// The sea elevation at the ship-relative horizontal point (x, y), from the grid: a bilinear mix of
+// the cell's four nodes, found directly for fixed nodes and by walking the displaced cells with
+// the Lagrangian flag. Outside the grid the edge cell is extrapolated.
+double seaLevel(const Field& field, double x, double y);
+// (p.x, p.y, seaLevel (p.x, p.y)).
+Point seaPoint(const Field& field, const Point& p);
+
+// p plus the three trains' displacements (no check of the sea model).
+Point seaDisplacement(const Field& field, const WaveInstant& at, const Point& p);
+// The displaced position of the particle p and its orbital velocity v (sea axes) under the three
+// trains; in the calm sea p itself and v = 0.
+Point seaMotion(const Field& field, const WaveInstant& at, const Point& p, Point& v);
+
+// Modifier bits of the sea window's keyboard state: a Ctrl key holds the sea, with a Shift key
+// it stops it.
+constexpr int ShiftModifiers = 1 | 2;  // right and left Shift
+constexpr int CtrlModifiers = 4 | 8;   // left and right Ctrl
+
+// The status strip of a tick, as coloured pieces (colour table indices): the clock and the step
+// counter, the pause or stop mark, the lag of the model behind the clock, the jam count.
+struct SeaStatus {
+    struct Piece {
+        int colour;
+        std::string text;
+    };
+    std::vector<Piece> pieces;
+    // All pieces joined.
+    std::string text() const;
+};
+SeaStatus seaStatus(const Field& field, const DayTime& clock);
+
+// One tick of the sea after its status strip: holds the sea while a Ctrl key is down (the start
+// shifts so that the elapsed time does not grow), stops it with Ctrl+Shift until a tick sees Ctrl
+// alone (the start follows the model time), and otherwise advances the model to the clock with
+// seaStep. A tick that arrives while one is inside seaStep only counts itself in reentryCount.
+void seaTimer(Field& field, const DayTime& clock, int modifiers);
+
+// The catch-up loop of one tick: advances the model in sub-steps until the model time has passed
+// elapsedHours (or by a little over one second of model time at most); each sub-step updates the
+// sea, calls the hooks and counts itself. Returns the number of sub-steps taken.
+int seaStep(Field& field);
+// The same against a clock handed in: elapsedHours becomes clockSeconds/3600 first.
+int seaStep(Field& field, double clockSeconds);
+
+}  // namespace zarnia

@@ -1,0 +1,413 @@
+// The sea field: its defaults, the grid and its look-up, the lazy filling against the full one,
+// the time step with its hooks, and the pause, stop and jam behaviour of the timer.
+#include "sea/field.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/clock.h"
+#include "sea/wave_experiment.h"
+
+using namespace zarnia;
+
+namespace {
+
+// The default sea of the experiment: 800 × 720 m, δt = 0.5 s, the three default trains.
+std::unique_ptr<Field> defaultSea(std::uint8_t seaMode = DefaultSeaMode) {
+    auto field = std::make_unique<Field>(800, 720, 0.5);
+    field->seaMode = seaMode;
+    EXPECT_TRUE(setupSea(*field, DefaultTrainSettings));
+    layGrid(*field);
+    resetTrains(*field);
+    return field;
+}
+
+// Sets every node of a train grid from its resting position.
+template <class F>
+void shapeTrain(WaveTrain& t, F shape) {
+    for (int i = 0; i <= t.rows; ++i)
+        for (int j = 0; j <= t.columns; ++j) t.nodes[i][j] = shape(trainRest(t, i, j));
+}
+
+}  // namespace
+
+TEST(Field, DefaultsOfTheSea) {
+    Field field(800, 720, 0.5);
+    EXPECT_EQ(field.seaMode, 5);
+    EXPECT_EQ(field.seaModel(), 1);
+    EXPECT_TRUE(field.lagrangian());
+    EXPECT_EQ(field.timeDivisor, 4.242640687119286);
+    EXPECT_NEAR(field.subStep, 0.11785, 5e-6);
+    EXPECT_EQ(field.subStep, 0.5 / 4.242640687119286);
+    EXPECT_EQ(field.groupFactor, 17.78);
+    EXPECT_EQ(field.modelTime, 0.0);
+    EXPECT_EQ(field.stepCount, 0);
+    EXPECT_STREQ(field.trains[WindWave].name, "Волна");
+    EXPECT_STREQ(field.trains[Swell].name, "Зыбь");
+    EXPECT_STREQ(field.trains[Surge].name, "Вал");
+    EXPECT_EQ(field.trains[WindWave].asymmetry, 0.7071067811865476);
+    EXPECT_EQ(field.trains[Swell].asymmetry, 0.0);
+    ASSERT_TRUE(setupSea(field, DefaultTrainSettings));
+    // The finest train has 162 cells: Q = 324, δ = 800/323, R = ⌊720/δ + 1⌋.
+    EXPECT_EQ(field.columns, 324);
+    EXPECT_EQ(field.cellSize, 800.0 / 323);
+    EXPECT_NEAR(field.cellSize, 2.4768, 5e-5);
+    EXPECT_EQ(field.rows, 291);
+    EXPECT_EQ(field.grid.rowCount(), 291);
+    EXPECT_EQ(field.grid.columnCount(), 324);
+    // A train that cannot be set up leaves the grid as it was.
+    TrainSetting bad[3] = {{64, 0.9, -165}, {0, 0.44, 160}, {160, 0.2, -130}};
+    EXPECT_FALSE(setupSea(field, bad));
+    EXPECT_EQ(field.grid.columnCount(), 324);
+}
+
+TEST(Field, GridRestsAtItsNodesAndTheLevelThereIsExact) {
+    // 720 m gives R = 291 rows, 717.5 m an even R = 290, whose centre line lies between two rows.
+    for (double width : {720.0, 717.5}) {
+        SCOPED_TRACE(width);
+        Field field(800, width, 0.5);
+        field.seaMode = 1;
+        ASSERT_TRUE(setupSea(field, DefaultTrainSettings));
+        layGrid(field);
+        resetTrains(field);
+        const SeaGrid& g = field.grid;
+        double middle = (field.rows - 1) / 2.0;
+        EXPECT_EQ(g(0, 0), (Point{-400, -middle * field.cellSize, 0}));
+        EXPECT_EQ(g(7, 323), (Point{323 * field.cellSize - 400, (7 - middle) * field.cellSize, 0}));
+        field.modelTime = 40;
+        theoreticalSea(field, {30, -20, 0});
+        int wavy = 0;
+        for (int i = 0; i < field.rows; i += 3)
+            for (int j = 0; j < field.columns; j += 3) {
+                double x = j * field.cellSize - 400, y = (i - middle) * field.cellSize;
+                const Point& node = g(i, j);
+                // Fixed points keep x and y; the look-up gives their z up to the rounding of the
+                // column coordinate.
+                ASSERT_EQ(node.x, x);
+                ASSERT_EQ(node.y, y);
+                ASSERT_NEAR(seaLevel(field, x, y), node.z, 1e-13) << i << " " << j;
+                wavy += std::fabs(node.z) > 0.5;
+            }
+        EXPECT_GT(wavy, 1000);
+        Point p = seaPoint(field, {g(30, 40).x + 1, g(30, 40).y, 99});
+        EXPECT_EQ(p.z, seaLevel(field, g(30, 40).x + 1, g(30, 40).y));
+    }
+    // Particles at rest (a sampled sea of trains at rest, with elevations): the cell walk lands
+    // on each node and gives its z (up to the rounding of the sampled positions).
+    auto field = defaultSea(2 | LagrangianFlag);
+    shapeTrain(field->trains[WindWave], [](Point p) { return Point{p.x, p.y, std::sin(p.x / 9) + std::cos(p.y / 7)}; });
+    sampledSea(*field);
+    const SeaGrid& g = field->grid;
+    for (int i = 0; i < field->rows; i += 2)
+        for (int j = 0; j < field->columns; j += 2)
+            ASSERT_NEAR(seaLevel(*field, g(i, j).x, g(i, j).y), g(i, j).z, 1e-12) << i << " " << j;
+}
+
+TEST(Field, LevelIsBilinearAndExtrapolatesOutsideTheGrid) {
+    // A sampled sea whose wind-wave grid is a tilted plane and whose other trains are flat:
+    // the bilinear samples reproduce the plane, inside the grid and beyond its edges.
+    auto field = defaultSea(2);
+    auto plane = [](double x, double y) { return 0.01 * x - 0.02 * y + 0.5; };
+    shapeTrain(field->trains[WindWave], [&](Point p) { return Point{0, 0, plane(p.x, p.y)}; });
+    sampledSea(*field);
+    struct Case {
+        double x, y;
+    };
+    const Case cases[] = {{0, 0},       {13.3, -7.1},  {399, 355},     {-399, -359},
+                          {450, 10},    {-430, -30},   {20, 400},      {600, -500}};
+    for (const Case& c : cases) EXPECT_NEAR(seaLevel(*field, c.x, c.y), plane(c.x, c.y), 1e-9) << c.x << " " << c.y;
+}
+
+TEST(Field, LagrangianSearchWalksToTheDisplacedCell) {
+    // A sampled Lagrangian sea whose particles are shifted by 13.7 m along x and 5.2 m along y
+    // (five and two cells) and lie on a tilted plane of their resting position: the level at a
+    // point is the plane at the point's resting position, found only in the shifted cell.
+    auto field = defaultSea(2 | LagrangianFlag);
+    for (int k = 0; k < 3; ++k) shapeTrain(field->trains[k], [](Point p) { return p; });
+    shapeTrain(field->trains[WindWave], [](Point p) {
+        return Point{p.x + 13.7, p.y + 5.2, 0.01 * p.x - 0.02 * p.y};
+    });
+    sampledSea(*field);
+    for (double x = -350; x < 350; x += 37.1)
+        for (double y = -300; y < 300; y += 41.3)
+            EXPECT_NEAR(seaLevel(*field, x, y), 0.01 * (x - 13.7) - 0.02 * (y - 5.2), 1e-9) << x << " " << y;
+    // The plain look-up of the same grid (the flag cleared) takes the resting cell and differs.
+    field->seaMode = 2;
+    EXPECT_GT(std::fabs(seaLevel(*field, 100, 50) - (0.01 * (100 - 13.7) - 0.02 * (50 - 5.2))), 0.03);
+}
+
+TEST(Field, CalmSeaMotionAndDisplacement) {
+    auto field = defaultSea(4);  // calm sea, Lagrangian flag
+    Point p{12, -7, -1.5}, v{1, 1, 1};
+    WaveInstant at = field->instant({100, 50, 0});
+    at.time = 80;
+    EXPECT_EQ(seaMotion(*field, at, p, v), p);
+    EXPECT_EQ(v, (Point{0, 0, 0}));
+    // seaDisplacement does not look at the sea model.
+    EXPECT_GT(norm(seaDisplacement(*field, at, p) - p), 0.1);
+    // In the theoretical sea both agree, and the velocity is the sum of the three trains'.
+    field->seaMode = 5;
+    Point moved = seaMotion(*field, at, p, v);
+    EXPECT_NEAR(norm(moved - seaDisplacement(*field, at, p)), 0.0, 1e-12);
+    Point sum;
+    for (const WaveTrain& t : field->trains) {
+        Point q = p, o;
+        trainMotion(t, at, q, o);
+        sum += o;
+    }
+    EXPECT_EQ(v, sum);
+}
+
+// ---- The time step ----------------------------------------------------------------------------
+
+TEST(SeaStep, CatchesUpInSubStepsAtMostAboutASecondPerCall) {
+    auto field = defaultSea();
+    std::string calls;
+    field->hooks.shipPosition = [&] { calls += "s"; return Point{}; };
+    field->hooks.hydrostatics = [&] { calls += "h"; };
+    field->hooks.motion = [&] { calls += "m"; };
+    field->hooks.protocol = [&] { calls += "p"; };
+    field->hooks.processMessages = [&] { calls += "w"; return true; };
+    double dt = 0.5 / 4.242640687119286;
+    // Caught up: no step, only the messages.
+    EXPECT_EQ(seaStep(*field, 0.0), 0);
+    EXPECT_EQ(calls, "w");
+    EXPECT_EQ(field->groupFactor, 17.6);
+    // A little ahead: one sub-step passes the clock.
+    calls.clear();
+    EXPECT_EQ(seaStep(*field, 0.05), 1);
+    EXPECT_EQ(calls, "shmpw");
+    EXPECT_EQ(field->modelTime, dt);
+    EXPECT_EQ(field->stepCount, 1);
+    // Far behind: nine sub-steps (a little over one second), then the next call goes on.
+    EXPECT_EQ(seaStep(*field, 100.0), 9);
+    EXPECT_NEAR(field->modelTime, 10 * dt, 1e-12);
+    EXPECT_EQ(seaStep(*field, 100.0), 9);
+    EXPECT_EQ(field->stepCount, 19);
+    // The sea window closing stops the loop after that sub-step.
+    int left = 3;
+    field->hooks.processMessages = [&] { return --left > 0; };
+    EXPECT_EQ(seaStep(*field, 100.0), 3);
+}
+
+TEST(SeaStep, CalmSeaKeepsItsGridAndModelsSetTheGroupFactor) {
+    auto field = defaultSea();
+    field->modelTime = 100;
+    seaStep(*field, 100.3);
+    Point before = field->grid(100, 100);
+    EXPECT_NE(before.z, 0.0);
+    field->seaMode = 4;  // calm: the grid keeps its last state
+    seaStep(*field, 105.0);
+    EXPECT_EQ(field->grid(100, 100), before);
+    EXPECT_EQ(field->groupFactor, 17.6);
+    field->seaMode = 6;
+    layGrid(*field);
+    resetTrains(*field);
+    seaStep(*field, 105.3);
+    EXPECT_EQ(field->groupFactor, 10.0);
+}
+
+TEST(SeaStep, ComputationalSeaAsksForTheShipsLastStep) {
+    auto field = defaultSea(2);
+    int asked = 0;
+    field->hooks.shipStepBack = [&] { ++asked; return Point{-3, 0, 0}; };
+    seaStep(*field, 1.0);
+    EXPECT_EQ(asked, 9);
+    EXPECT_EQ(field->groupFactor, 10.0);
+}
+
+// ---- Lazy filling -----------------------------------------------------------------------------
+
+namespace {
+
+// Runs two equal seas side by side for many sub-steps with a moving ship: one filled in full at
+// every sub-step, the other only read where a small "hull" touches it, at a later moment when the
+// ship has moved on; every read must equal the full fill, and so must the whole grid at the end.
+void compareLazyAndFull(std::uint8_t seaMode, bool toggleFlag) {
+    auto full = defaultSea(seaMode), lazy = defaultSea(seaMode);
+    Point ship{0, 0, 0};
+    for (Field* f : {full.get(), lazy.get()}) {
+        f->hooks.shipPosition = [&ship] { return ship; };
+        f->hooks.shipStepBack = [] { return Point{-0.9, 0.4, 0}; };
+    }
+    full->hooks.hydrostatics = [&] { full->grid.complete(); };
+    double clock = 0;
+    for (int n = 0; n < 60; ++n) {
+        clock += 0.13;
+        seaStep(*full, clock);
+        seaStep(*lazy, clock);
+        // The ship moves after the sea step; the lazy read comes later.
+        ship += Point{0.9, -0.4, 0};
+        int i0 = 140 + n % 5, j0 = 150 + n % 7;
+        for (int i = i0; i < i0 + 12; ++i)
+            for (int j = j0; j < j0 + 30; j += 3) ASSERT_EQ(lazy->grid(i, j), full->grid(i, j)) << n;
+        double x = full->grid(i0, j0).x + 0.37, y = full->grid(i0, j0).y + 0.61;
+        ASSERT_EQ(seaLevel(*lazy, x, y), seaLevel(*full, x, y)) << n;
+        // Reading near the hull computes a few blocks, not the sea.
+        EXPECT_LT(lazy->grid.currentBlocks(), 40) << n;
+        if (toggleFlag && n == 30) {
+            full->seaMode ^= LagrangianFlag;
+            lazy->seaMode ^= LagrangianFlag;
+        }
+    }
+    const Point* const* a = full->grid.complete();
+    const Point* const* b = lazy->grid.complete();
+    for (int i = 0; i < full->rows; ++i)
+        for (int j = 0; j < full->columns; ++j) ASSERT_EQ(a[i][j], b[i][j]) << i << " " << j;
+}
+
+}  // namespace
+
+TEST(LazySea, TheoreticalAgreesWithTheFullFill) {
+    compareLazyAndFull(5, false);
+    compareLazyAndFull(1, false);
+    // A change of the Lagrangian flag without a restart: fixed points then keep the positions the
+    // particles had.
+    compareLazyAndFull(5, true);
+}
+
+TEST(LazySea, SampledAgreesWithTheFullFill) {
+    compareLazyAndFull(2 | LagrangianFlag, false);
+    compareLazyAndFull(3, false);
+}
+
+TEST(LazySea, ReadsFromManyThreadsAgree) {
+    auto full = defaultSea(), lazy = defaultSea();
+    full->modelTime = lazy->modelTime = 77;
+    theoreticalSea(*full, {5, 6, 0});
+    theoreticalSea(*lazy, {5, 6, 0});
+    const Point* const* a = full->grid.complete();
+    std::vector<int> wrong(lazy->rows, 0);
+    // Threads read overlapping columns of all rows in different orders.
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int i = 0; i < lazy->rows; ++i)
+        for (int j = 0; j < lazy->columns; ++j) {
+            int jj = (i % 2) ? j : lazy->columns - 1 - j;
+            wrong[i] += !(lazy->grid(i, jj) == a[i][jj]);
+        }
+    for (int i = 0; i < lazy->rows; ++i) EXPECT_EQ(wrong[i], 0) << i;
+    EXPECT_EQ(lazy->grid.currentBlocks(), lazy->grid.blockCount());
+}
+
+TEST(LazySea, FillKeepsTheTrainsOfItsStep) {
+    // The sea menu may set a train up again between sub-steps without a restart; the grid keeps
+    // the waves of its last update until the next one.
+    auto full = defaultSea(), lazy = defaultSea();
+    for (Field* f : {full.get(), lazy.get()}) {
+        f->modelTime = 30;
+        theoreticalSea(*f, {});
+    }
+    full->grid.complete();
+    for (Field* f : {full.get(), lazy.get()})
+        setupTrain(f->trains[Swell], 150, 0.6, 10, f->timeStep, f->length, f->width);
+    EXPECT_EQ(lazy->grid(150, 150), full->grid(150, 150));
+    EXPECT_EQ(seaLevel(*lazy, 3, 4), seaLevel(*full, 3, 4));
+}
+
+// ---- The timer ----------------------------------------------------------------------------------
+
+namespace {
+
+DayTime at(double seconds) {
+    DayTime t{2451545, 10 + seconds / 3600};
+    normalizeHours(t);
+    return t;
+}
+
+}  // namespace
+
+TEST(SeaTimer, PauseHoldsTheModelClockAndStopStopsIt) {
+    auto field = defaultSea();
+    field->startClock = at(0);
+    for (int tick = 1; tick <= 4; ++tick) seaTimer(*field, at(0.5 * tick), 0);
+    double model = field->modelTime;
+    EXPECT_GE(model, 2.0);
+    // Ctrl held for ten ticks: the model clock stands and the start moves with the clock.
+    for (int tick = 5; tick < 15; ++tick) {
+        seaTimer(*field, at(0.5 * tick), 4);
+        EXPECT_EQ(field->modelTime, model);
+        EXPECT_TRUE(field->pauseFlag);
+        EXPECT_NEAR(field->startClock.hours, at(0.5 * tick).hours - field->elapsedHours, 1e-12);
+    }
+    // Released: the model goes on from where the clock was held, without a jump.
+    seaTimer(*field, at(7.5), 0);
+    EXPECT_FALSE(field->pauseFlag);
+    EXPECT_NEAR(field->elapsedHours * 3600, 2.5, 1e-6);
+    EXPECT_LT(field->modelTime, 2.5 + 0.12);
+    // Ctrl+Shift stops; the stop lasts without keys, the elapsed time following the model time.
+    seaTimer(*field, at(8), 8 | 1);
+    EXPECT_TRUE(field->stopFlag);
+    model = field->modelTime;
+    for (int tick = 17; tick < 25; ++tick) {
+        seaTimer(*field, at(0.5 * tick), 0);
+        EXPECT_EQ(field->modelTime, model);
+        EXPECT_EQ(seaStatus(*field, at(0.5 * tick)).pieces.at(1).text, " <стоп>");
+    }
+    // Ctrl alone ends the stop (the hold keeps the elapsed time of the last step); then the model
+    // runs on.
+    seaTimer(*field, at(12.5), 4);
+    EXPECT_FALSE(field->stopFlag);
+    EXPECT_EQ(seaStatus(*field, at(12.5)).pieces.at(1).text, " <pause>");
+    seaTimer(*field, at(13), 0);
+    EXPECT_GT(field->modelTime, model);
+    EXPECT_NEAR(field->elapsedHours * 3600, 3.0, 1e-6);
+}
+
+TEST(SeaTimer, StartStaysNormalisedOverMidnight) {
+    auto field = defaultSea();
+    field->startClock = {2451545, 23.9999};
+    field->elapsedHours = 0.001;
+    seaTimer(*field, {2451546, 0.0001}, 4);
+    EXPECT_EQ(field->startClock.day, 2451545);
+    EXPECT_NEAR(field->startClock.hours, 24 - 0.0009, 1e-12);
+    seaTimer(*field, {2451546, 0.0011}, 0);
+    EXPECT_NEAR(field->elapsedHours, 0.002, 1e-12);
+}
+
+TEST(SeaTimer, ReentryCountsJamsAndReturns) {
+    auto field = defaultSea();
+    field->startClock = at(0);
+    int nested = 0;
+    std::string jamText;
+    field->hooks.processMessages = [&] {
+        // A tick through nested message processing while the step runs.
+        if (nested++ < 2) {
+            seaTimer(*field, at(0.5), 0);
+            jamText = seaStatus(*field, at(0.5)).text();
+        }
+        return true;
+    };
+    seaTimer(*field, at(3), 0);
+    EXPECT_EQ(nested, 9);
+    EXPECT_EQ(field->stepCount, 9);  // the nested ticks did not step
+    EXPECT_NE(jamText.find(" 3=затор"), std::string::npos) << jamText;
+    EXPECT_EQ(field->reentryCount, 0);
+}
+
+TEST(SeaTimer, StatusStripText) {
+    auto field = defaultSea();
+    field->stepCount = 7;
+    DayTime clock{2451545, 14.0858};  // 1 January 2000, a Saturday, 14 h 5 min 9 s
+    EXPECT_EQ(seaStatus(*field, clock).text(), "2000 январь 01, суббота 14ⁿ05'09\" <= 7");
+    // A model ten seconds behind the clock, held, with a jam.
+    field->elapsedHours = 12 / 3600.0;
+    field->modelTime = 2;
+    field->pauseFlag = 4;
+    field->reentryCount = 2;
+    SeaStatus s = seaStatus(*field, clock);
+    ASSERT_EQ(s.pieces.size(), 4u);
+    EXPECT_EQ(s.pieces[0].colour, 11);
+    EXPECT_EQ(s.pieces[1].colour, 23);
+    EXPECT_EQ(s.pieces[1].text, " <pause>");
+    EXPECT_EQ(s.pieces[2].colour, 18);
+    EXPECT_EQ(s.pieces[2].text, " { 12\"-10\"}");
+    EXPECT_EQ(s.pieces[3].colour, 7);
+    EXPECT_EQ(s.pieces[3].text, " 2=затор");
+    // One second of lag is not shown.
+    field->modelTime = 11;
+    EXPECT_EQ(seaStatus(*field, clock).pieces.size(), 3u);
+}
