@@ -14,7 +14,7 @@ namespace zarnia {
 
 namespace {
 
-// ---- Clock source and offset -----------------------------------------------------------------
+// ---- Clock source and offset --------------------------------------------------------------------
 
 LocalTime systemLocalTime() {
     std::time_t seconds = std::time(nullptr);
@@ -54,14 +54,14 @@ std::int32_t clampDay(double day) {
     return static_cast<std::int32_t>(day);
 }
 
-// ---- Calendar ----------------------------------------------------------------------------------
+// ---- Calendar -----------------------------------------------------------------------------------
 
 // The first Gregorian date, 15 October 1582, as (year × 12 + month) × 31 + day.
 constexpr long long GregorianStartKey = 588829;
 // The last Julian-calendar day number (4 October 1582).
 constexpr long long LastJulianDay = 2299160;
 
-// ---- Names ---------------------------------------------------------------------------------------
+// ---- Names --------------------------------------------------------------------------------------
 
 constexpr const char* MonthNames[13] = {
     "",       "январь", "февраль", "март",     "апрель",  "май",     "июнь",
@@ -72,7 +72,7 @@ constexpr const char* WeekdayNames[7] = {
     "понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье",
 };
 
-// ---- Sexagesimal text ----------------------------------------------------------------------------
+// ---- Sexagesimal text ---------------------------------------------------------------------------
 
 // Half of the last written unit, in units: half a unit (a hair less, so that exact halves keep
 // their whole number), half a minute and half a second.
@@ -116,7 +116,7 @@ double unitsOf(Mark mark) {
 
 }  // namespace
 
-// ---- Clock source ------------------------------------------------------------------------------
+// ---- Clock source -------------------------------------------------------------------------------
 
 ClockSource systemClock() { return {systemLocalTime, systemProcessorMs}; }
 
@@ -128,7 +128,7 @@ void setClockSource(const ClockSource& source) {
 
 ClockSource clockSource() { return currentSource; }
 
-// ---- Calendar ----------------------------------------------------------------------------------
+// ---- Calendar -----------------------------------------------------------------------------------
 
 std::int32_t julianDay(int month, int day, int year) {
     // Computed in 64 bits and doubles, so that no argument can overflow on the way.
@@ -152,7 +152,8 @@ CalendarDate calendarDate(std::int32_t julianDayNumber) {
     long long j = julianDayNumber;
     // Gregorian days: undo the century correction first.
     if (j > LastJulianDay) {
-        long long alpha = static_cast<long long>((static_cast<double>(j - 1867216) - 0.25) / 36524.25);
+        long long alpha =
+            static_cast<long long>((static_cast<double>(j - 1867216) - 0.25) / 36524.25);
         j += 1 + alpha - alpha / 4;
     }
     long long c =
@@ -169,7 +170,7 @@ CalendarDate calendarDate(std::int32_t julianDayNumber) {
     return date;
 }
 
-// ---- Clock ---------------------------------------------------------------------------------------
+// ---- Clock --------------------------------------------------------------------------------------
 
 std::int32_t today() {
     LocalTime t = currentSource.localTime();
@@ -217,8 +218,9 @@ void normalizeHours(DayTime& time) {
         return;
     }
     double day = static_cast<double>(time.day) + days;
-    if (day < std::numeric_limits<std::int32_t>::min() || day > std::numeric_limits<std::int32_t>::max())
-        return;
+    constexpr double lowestDay = std::numeric_limits<std::int32_t>::min();
+    constexpr double highestDay = std::numeric_limits<std::int32_t>::max();
+    if (day < lowestDay || day > highestDay) return;
     time.day = static_cast<std::int32_t>(day);
     time.hours = rest;
 }
@@ -229,7 +231,9 @@ double niceStep(double span) {
     // Mantissa 1 ≤ m < 10, by division rather than by 10^(fraction of the logarithm), so that
     // round spans such as 3000 give exactly 3; a logarithm a hair off is corrected.
     auto power = [](int e) { return std::pow(10.0, e); };
-    auto scaled = [&](double value, int e) { return e >= 0 ? value / power(e) : value * power(-e); };
+    auto scaled = [&](double value, int e) {
+        return e >= 0 ? value / power(e) : value * power(-e);
+    };
     double m = scaled(span, exponent);
     if (m >= 10) {
         ++exponent;
@@ -255,13 +259,13 @@ double niceStep(double span) {
     return e >= 0 ? digit * power(e) : digit / power(-e);
 }
 
-// ---- Names ---------------------------------------------------------------------------------------
+// ---- Names --------------------------------------------------------------------------------------
 
 const char* monthName(int month) { return month >= 1 && month <= 12 ? MonthNames[month] : ""; }
 
 const char* weekdayName(std::int32_t day) { return WeekdayNames[(day % 7 + 7) % 7]; }
 
-// ---- Sexagesimal text ----------------------------------------------------------------------------
+// ---- Sexagesimal text ---------------------------------------------------------------------------
 
 const char* angleText(double value, int precision, const char* unit) {
     static std::string text;

@@ -20,7 +20,7 @@ struct DayTime {
     double hours = 0;
 };
 
-// ---- Clock source ------------------------------------------------------------------------------
+// ---- Clock source -------------------------------------------------------------------------------
 
 // Local wall-clock date and time.
 struct LocalTime {
@@ -48,7 +48,7 @@ void setClockSource(const ClockSource& source);
 // The clock source in use.
 ClockSource clockSource();
 
-// ---- Calendar and clock ------------------------------------------------------------------------
+// ---- Calendar and clock -------------------------------------------------------------------------
 
 // Day number of a calendar date: Julian calendar up to 4 October 1582, Gregorian from
 // 15 October 1582 on. Years before year 1 are negative (−1 is 1 BC).
@@ -77,7 +77,7 @@ void normalizeHours(DayTime& time);
 // not positive and finite gives NaN (no step).
 double niceStep(double span);
 
-// ---- Names ---------------------------------------------------------------------------------------
+// ---- Names --------------------------------------------------------------------------------------
 
 // "январь" … "декабрь" for 1…12; an empty text for any other number.
 const char* monthName(int month);
@@ -85,7 +85,7 @@ const char* monthName(int month);
 // indices 0…6 give the names in order too.
 const char* weekdayName(std::int32_t day);
 
-// ---- Sexagesimal text ----------------------------------------------------------------------------
+// ---- Sexagesimal text ---------------------------------------------------------------------------
 
 // Unit marks written after whole degrees and whole hours.
 constexpr const char* DegreeUnit = "°";

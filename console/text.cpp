@@ -10,7 +10,7 @@ namespace zarnia {
 
 namespace {
 
-// ---- Program-wide buffers ------------------------------------------------------------------------
+// ---- Program-wide buffers -----------------------------------------------------------------------
 
 // Built on first use, so that conversions called from other static initialisers find them ready.
 TextBuffer& conversionBuffer() {
@@ -190,7 +190,7 @@ std::string cp1251Bytes(const char* text) {
     return out;
 }
 
-// ---- Strict UTF-8 ↔ UTF-16 ---------------------------------------------------------------------
+// ---- Strict UTF-8 ↔ UTF-16 ----------------------------------------------------------------------
 
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 
@@ -256,7 +256,7 @@ FileDialog installedDialog = nullptr;
 
 }  // namespace
 
-// ---- Encodings -------------------------------------------------------------------------------
+// ---- Encodings ----------------------------------------------------------------------------------
 
 const char16_t* toWide(const char* utf8) {
     std::u16string wide;
@@ -346,7 +346,7 @@ Cp1251Char cp1251Char(const char* text) {
     return {c.next, c.count > 0 ? cp1251Code(c) : static_cast<unsigned char>(0)};
 }
 
-// ---- Character-wise UTF-8 ----------------------------------------------------------------------
+// ---- Character-wise UTF-8 -----------------------------------------------------------------------
 
 int charCount(const char* text) {
     int count = 0;
@@ -403,14 +403,15 @@ bool putChar(char* text, std::size_t capacity, int n, const char* character, boo
     return true;
 }
 
-// ---- Lines and file names ----------------------------------------------------------------------
+// ---- Lines and file names -----------------------------------------------------------------------
 
 const char* readLine(std::FILE* stream) {
     TextBuffer& buffer = lineBuffer();
     std::size_t length = 0;
     if (stream) {
         int c;
-        while ((c = std::getc(stream)) != EOF && c != '\n') *buffer.at(length++) = static_cast<char>(c);
+        while ((c = std::getc(stream)) != EOF && c != '\n')
+            *buffer.at(length++) = static_cast<char>(c);
         // A carriage return before the line break goes with it, unless it is all the line holds.
         if (c == '\n' && length > 1 && buffer.data()[length - 1] == '\r') --length;
     }
@@ -457,7 +458,7 @@ std::string& setExtension(std::string& path, const char* extension) {
     return path;
 }
 
-// ---- Opening files -------------------------------------------------------------------------------
+// ---- Opening files ------------------------------------------------------------------------------
 
 void setFileDialog(FileDialog dialog) { installedDialog = dialog; }
 

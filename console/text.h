@@ -27,7 +27,7 @@ constexpr unsigned char DosUnmapped = 255;
 // DOS code of the degree sign "°".
 constexpr unsigned char DosDegree = 248;
 
-// ---- Encodings -------------------------------------------------------------------------------
+// ---- Encodings ----------------------------------------------------------------------------------
 
 // UTF-8 → UTF-16 in the conversion buffer, terminated. Byte sequences that are not valid UTF-8
 // (stray or missing continuation bytes, overlong forms, surrogates, beyond U+10FFFF) become U+FFFD,
@@ -73,7 +73,7 @@ struct Cp1251Char {
 };
 Cp1251Char cp1251Char(const char* text);
 
-// ---- Character-wise UTF-8 (characters as decodeChar delimits them) --------------------------
+// ---- Character-wise UTF-8 (characters as decodeChar delimits them) ------------------------------
 
 // Number of characters of the text; 0 for null.
 int charCount(const char* text);
@@ -89,7 +89,7 @@ void putChar(std::string& text, int n, const char* character, bool insert);
 // would not fit is refused: the text stays unchanged and the result is false.
 bool putChar(char* text, std::size_t capacity, int n, const char* character, bool insert);
 
-// ---- Lines and file names ----------------------------------------------------------------------
+// ---- Lines and file names -----------------------------------------------------------------------
 
 // Reads one line: bytes up to and including "\n" or the end of the stream, returned without the
 // "\n". A "\r" directly before the "\n" goes too, unless it is the line's only character (such a
@@ -110,7 +110,7 @@ std::string cutExtension(std::string& path);
 // A null or empty extension only removes the old one. Returns path.
 std::string& setExtension(std::string& path, const char* extension);
 
-// ---- Opening files -------------------------------------------------------------------------------
+// ---- Opening files ------------------------------------------------------------------------------
 
 // Opens a file, asking for its name when needed. name holds the UTF-8 name on entry and the chosen
 // name on return (unchanged when nothing was chosen). Unless title begins with "?" or name with

@@ -8,7 +8,7 @@
 
 using namespace zarnia;
 
-// ---- Calendar ----------------------------------------------------------------------------------
+// ---- Calendar -----------------------------------------------------------------------------------
 
 TEST(Calendar, KnownDaysBothWays) {
     struct Case {
@@ -84,7 +84,7 @@ TEST(Calendar, MonthAndWeekdayNames) {
     EXPECT_STREQ(weekdayName(-1), "воскресенье");
 }
 
-// ---- Clock ---------------------------------------------------------------------------------------
+// ---- Clock --------------------------------------------------------------------------------------
 
 namespace {
 
@@ -187,7 +187,7 @@ TEST(NiceStep, OneTwoFiveSequence) {
     EXPECT_TRUE(std::isnan(niceStep(INFINITY)));
 }
 
-// ---- Sexagesimal text ----------------------------------------------------------------------------
+// ---- Sexagesimal text ---------------------------------------------------------------------------
 
 TEST(AngleText, Examples) {
     struct Case {

@@ -19,7 +19,7 @@ std::u16string wideOf(const char* utf8) { return std::u16string(toWide(utf8)); }
 
 }  // namespace
 
-// ---- Code pages ----------------------------------------------------------------------------------
+// ---- Code pages ---------------------------------------------------------------------------------
 
 TEST(Cp1251, SpecialCodesBothWays) {
     struct Case {
@@ -76,10 +76,11 @@ TEST(DosCodePage, SpecialCodes) {
         EXPECT_EQ(d.next, c.utf8 + std::strlen(c.utf8));
     }
     // Every table entry maps back to its own code (Ё and ё are not in the table).
-    for (int b = 1; b < 256; ++b) EXPECT_EQ(dosChar(dosToUtf8(static_cast<unsigned char>(b))).code, b);
+    for (int b = 1; b < 256; ++b)
+        EXPECT_EQ(dosChar(dosToUtf8(static_cast<unsigned char>(b))).code, b);
 }
 
-// ---- decodeChar and character-wise edits -----------------------------------------------------
+// ---- decodeChar and character-wise edits --------------------------------------------------------
 
 TEST(DecodeChar, CompleteSequencesAndLoneBytes) {
     struct Case {
@@ -165,7 +166,7 @@ TEST(PutChar, FixedCapacityRefusesAnEditThatDoesNotFit) {
     EXPECT_EQ(full[0], 'a');
 }
 
-// ---- UTF-16 ----------------------------------------------------------------------------------------
+// ---- UTF-16 -------------------------------------------------------------------------------------
 
 TEST(Utf16, RoundTripOfRussianAndAstralText) {
     EXPECT_EQ(wideOf("Зыбь"), u"Зыбь");
@@ -208,7 +209,7 @@ TEST(Utf16, ConversionOfAResultInTheSharedBufferGrowsSafely) {
     EXPECT_EQ(std::string(toCp1251(toNarrow(toWide(longText.c_str())))), std::string(3000, '\xC6'));
 }
 
-// ---- Lines and names ---------------------------------------------------------------------------
+// ---- Lines and names ----------------------------------------------------------------------------
 
 class TextFiles : public testing::Test {
 protected:
@@ -302,7 +303,7 @@ TEST(FileNames, SetExtensionAndCutExtension) {
     }
 }
 
-// ---- openFile --------------------------------------------------------------------------------------
+// ---- openFile -----------------------------------------------------------------------------------
 
 namespace {
 
