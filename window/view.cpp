@@ -168,6 +168,9 @@ bool View::mouseButtons(unsigned held, int px, int py) {
 
 bool View::keyboard(int code) {
     if (homeDistance == 0) homeDistance = distance;
+    if (code != KeyUp && code != KeyDown && code != KeyLeft && code != KeyRight && code != KeyHome)
+        return Window::keyboard(code);
+    // Only the navigation keys read the modifiers (which processes pending messages).
     unsigned held = modifiers(this);
     bool shift = (held & ShiftKeys) != 0, ctrl = (held & CtrlKeys) != 0;
     double step = PanStep * distance / width;
