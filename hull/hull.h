@@ -48,10 +48,37 @@ struct Hull : Base {
     Point linearDampingCopy{0.1, 0.8, 0.6};   // working copies the menus compare against
     Point angularDampingCopy{0.2, 0.6, 0.8};
 
-    // ---- Waterline and motion histories ----
-    PointList waterline, initialWaterline;
+    // ---- Hydrostatic state (sums per ρ·g: volumes and forces in m³, moments in m⁴) ----
+    double volume = 0, initialVolume = 0;                  // V, V0
+    double wettedArea = 0, initialWettedArea = 0;          // Ω, Ω0
+    double waterplaneArea = 0, initialWaterplaneArea = 0;  // S, S0
+    Point C, initialC;        // centre of buoyancy, hull axes
+    Point vF, initialVF;      // centre of the waterplane area, hull axes
+    Point vW{0, 0, 1};        // integral normal of the waterplane, sea axes
+    Point vD;                 // reference point of the hydrodynamic couples, hull axes
+    Point vS;                 // force sum, hull axes
+    Point vR;                 // moment sum, hull axes
+    Matrix mW, initialMW;     // second moments of the waterplane, m⁴
+    Matrix inMass;            // inertia of the initial immersed volume about the origin, m⁵
+    Point gravityCentre;      // point the hydrostatic moments are taken about, hull axes
+    struct Metacentre {
+        double transverse = 0;    // zmT over the hull origin
+        double longitudinal = 0;  // zmL
+        double stability = 0;     // zmT − height of the gravity centre, in sea axes
+    } metacentre, initialMetacentre;
+    double gravityHeight = 0;  // zG = zmT − h of the initial pass
+    PointList waterline;         // triples (normal, first end, second end), hull axes
+    PointList initialWaterline;  // the waterline of the initial pass
+    // State of the pass: largest V so far, and the ship's motion the dynamic pressure sees.
+    double peakVolume = 1e-5;
+    Point shipVelocity, shipRotation;  // hull axes
+
+    // ---- Motion ----
+    Point linearMultipliers{1, 1, 1}, angularMultipliers{1, 1, 1};  // per-step damping
+    Point rotationCentre;  // point the hull turns about in a step, hull axes
+    // Histories, one entry per sea sub-step: position; linear velocity of the rotation centre
+    // (hull axes); (heel, trim, yaw); angular velocity (hull axes); (speed, course, sea level).
     PointList track, velocities, attitudes, rotations, courseLog;
-    Point rotationCentre;
 };
 
 }  // namespace zarnia

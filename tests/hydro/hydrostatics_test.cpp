@@ -1,0 +1,258 @@
+#include "hydro/hydrostatics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hull/hull_file.h"
+#include "hull/shell.h"
+#include "sea/field.h"
+
+using namespace zarnia;
+
+namespace {
+
+constexpr double Deg = 3.141592653589793 / 180;
+
+// The calm sea: every node at rest, level 0.
+std::unique_ptr<Field> calmSea() {
+    auto field = std::make_unique<Field>(800, 720, 0.5);
+    field->seaMode = 0;
+    EXPECT_TRUE(setupSea(*field, DefaultTrainSettings));
+    layGrid(*field);
+    return field;
+}
+
+// A hull read from text written in the test, with its geometry built.
+std::unique_ptr<Hull> hullFrom(const std::string& text) {
+    auto hull = std::make_unique<Hull>();
+    PointList sternWidth, stemWidth;
+    std::string why;
+    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    bool ok = parseHull(*hull, f, 0, sternWidth, stemWidth, why);
+    std::fclose(f);
+    EXPECT_TRUE(ok) << why;
+    buildHullGeometry(*hull, sternWidth, stemWidth);
+    return hull;
+}
+
+// A box 20 m long, 4 m broad and 6 m deep at 2 m draught: end sections closed by the end frames.
+std::unique_ptr<Hull> box() {
+    return hullFrom("\x1e <Box>\n3 1\n20 4 2\n0\n0\n"
+                    "4 -10 0 0 0 2 6 2 6 0\n4 0 0 0 0 2 6 2 6 0\n4 10 0 0 0 2 6 2 6 0\n0\n0\n");
+}
+
+// A prism of V sections: half-breadth 1 m at the 2 m waterline, 30 m long.
+std::unique_ptr<Hull> vPrism() {
+    return hullFrom("\x1e <Prism>\n3 1\n30 2 2\n0\n0\n"
+                    "2 -15 0 0 4 2\n2 0 0 0 4 2\n2 15 0 0 4 2\n0\n0\n");
+}
+
+// Sets the hull's attitude turned about x by heel and about y by trim, origin at the waterplane.
+void turn(Hull& hull, double heel, double trim) {
+    Tensor& t = hull;
+    t = Tensor{};
+    rotateX(t, heel);
+    rotateY(t, trim);
+    hull.origin() = {};
+}
+
+void expectNear(const Point& a, const Point& b, double eps) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+}  // namespace
+
+TEST(Hydrostatics, LevelBoxInCalmWaterGivesItsExactIntegrals) {
+    auto field = calmSea();
+    auto hull = box();
+    updateHydrostatics(*hull, *field);
+    const double L = 20, B = 4, T = 2;
+    EXPECT_NEAR(hull->volume, L * B * T, 1e-9);
+    EXPECT_EQ(hull->initialVolume, hull->volume);
+    expectNear(hull->C, {0, 0, -T / 2}, 1e-9);
+    EXPECT_NEAR(hull->waterplaneArea, L * B, 1e-9);
+    expectNear(hull->vF, {0, 0, 0}, 1e-9);
+    expectNear(hull->vW, {0, 0, 1}, 1e-12);
+    EXPECT_NEAR(hull->mW.x.x, L * B * B * B / 12, 1e-9);
+    EXPECT_NEAR(hull->mW.y.y, B * L * L * L / 12, 1e-7);
+    EXPECT_NEAR(hull->mW.x.y, 0, 1e-9);
+    // Bottom, two sides and two ends.
+    EXPECT_NEAR(hull->wettedArea, L * B + 2 * L * T + 2 * B * T, 1e-9);
+    // Inertia of the immersed box about the origin at the centre of its waterplane.
+    const double V = L * B * T;
+    EXPECT_NEAR(hull->inMass.x.x, V * (B * B / 12 + T * T / 3), 1e-7);
+    EXPECT_NEAR(hull->inMass.y.y, V * (L * L / 12 + T * T / 3), 1e-6);
+    EXPECT_NEAR(hull->inMass.z.z, V * (L * L + B * B) / 12, 1e-6);
+    EXPECT_NEAR(hull->inMass.x.y, 0, 1e-9);
+    EXPECT_NEAR(hull->inMass.x.z, 0, 1e-9);
+    // The metacentres over the origin: BM = I/V above the centre of buoyancy.
+    EXPECT_NEAR(hull->metacentre.transverse, B * B / (12 * T) - T / 2, 1e-9);
+    EXPECT_NEAR(hull->metacentre.longitudinal, L * L / (12 * T) - T / 2, 1e-9);
+    EXPECT_EQ(field->stepCount, 1);  // the initial pass ends by counting itself
+}
+
+TEST(Hydrostatics, HeeledAndTrimmedBoxKeepsItsVolumeUnderALevelCut) {
+    const double L = 20, B = 4, T = 2;
+    struct Case {
+        double heel, trim;
+    } cases[] = {{10 * Deg, 0}, {-15 * Deg, 0}, {0, 5 * Deg}, {0, -4 * Deg}, {6 * Deg, 3 * Deg}};
+    for (auto c : cases) {
+        auto field = calmSea();
+        auto hull = box();
+        turn(*hull, c.heel, c.trim);
+        updateHydrostatics(*hull, *field);
+        EXPECT_NEAR(hull->volume, L * B * T, 1e-8) << c.heel << " " << c.trim;
+        if (c.trim == 0) {
+            // Wall-sided box: the centre of buoyancy shifts by B²·tanφ/(12T) and rises by
+            // B²·tan²φ/(24T).
+            double t = std::tan(c.heel);
+            EXPECT_NEAR(hull->C.y, -B * B * t / (12 * T), 1e-9);
+            EXPECT_NEAR(hull->C.z, -T / 2 + B * B * t * t / (24 * T), 1e-9);
+            EXPECT_NEAR(hull->waterplaneArea, L * B / std::cos(c.heel) * std::cos(c.heel), 1e-8);
+        }
+    }
+}
+
+TEST(Hydrostatics, PrismOfVSectionsHasItsTriangleCentroid) {
+    auto field = calmSea();
+    auto hull = vPrism();
+    updateHydrostatics(*hull, *field);
+    // Section below the waterline: a triangle 2 m broad at the top and 2 m deep.
+    EXPECT_NEAR(hull->volume, 30 * 2, 1e-9);
+    EXPECT_NEAR(hull->C.z, -2.0 / 3, 1e-9);
+    EXPECT_NEAR(hull->waterplaneArea, 30 * 2, 1e-9);
+    EXPECT_NEAR(hull->mW.x.x, 30 * 8.0 / 12, 1e-9);
+    EXPECT_NEAR(hull->wettedArea, 2 * 30 * std::sqrt(5.0) + 2 * 2, 1e-9);
+}
+
+TEST(Hydrostatics, WaterlineIsOneClosedLoopRunningOneWay) {
+    auto field = calmSea();
+    auto hull = box();
+    turn(*hull, 7 * Deg, 2 * Deg);
+    updateHydrostatics(*hull, *field);
+    const PointList& wl = hull->waterline;
+    ASSERT_EQ(wl.count() % 3, 0);
+    int segments = wl.count() / 3;
+    ASSERT_GT(segments, 3);
+    // Walk from segment to segment: each ends where exactly one other begins.
+    std::vector<bool> used(static_cast<std::size_t>(segments), false);
+    int k = 0, walked = 0;
+    for (;;) {
+        used[static_cast<std::size_t>(k)] = true;
+        ++walked;
+        Point end = wl[3 * k + 2];
+        int next = -1;
+        for (int m = 0; m < segments; ++m)
+            if (norm(wl[3 * m + 1] - end) < 1e-9 && (next < 0 || !used[static_cast<std::size_t>(m)])) next = m;
+        ASSERT_GE(next, 0) << "segment " << k << " leads nowhere";
+        if (next == 0) break;
+        ASSERT_FALSE(used[static_cast<std::size_t>(next)]) << "loop closes early";
+        k = next;
+    }
+    EXPECT_EQ(walked, segments);
+    // Every end lies on the surface.
+    for (int m = 0; m < segments; ++m) {
+        EXPECT_NEAR(toGlobal(*hull, wl[3 * m + 1]).z, 0, 1e-9);
+        EXPECT_NEAR(toGlobal(*hull, wl[3 * m + 2]).z, 0, 1e-9);
+    }
+}
+
+TEST(Hydrostatics, HullOutOfTheWaterStopsTheInitialPass) {
+    auto field = calmSea();
+    auto hull = box();
+    hull->origin().z = 10;  // wholly above the sea
+    EXPECT_EXIT(updateHydrostatics(*hull, *field), testing::ExitedWithCode(1), "");
+    hull->origin().z = -10;  // wholly under it
+    EXPECT_EXIT(updateHydrostatics(*hull, *field), testing::ExitedWithCode(1), "");
+}
+
+TEST(Hydrostatics, ModelsZeroAndOneKeepPressureSumsToTheSeaLevelTerms) {
+    for (int model : {0, 1, 2}) {
+        auto field = calmSea();
+        auto hull = box();
+        hull->hydroModel = static_cast<std::uint8_t>(model);
+        updateHydrostatics(*hull, *field);
+        updateHydrostatics(*hull, *field);  // a later pass, in calm water
+        if (model < 2) {
+            // Level sea: the sea-level differences vanish.
+            expectNear(hull->vS, {0, 0, 0}, 1e-9);
+            expectNear(hull->vR, {0, 0, 0}, 1e-9);
+        } else {
+            // The pressures sum to the buoyancy, V upwards (per ρ·g).
+            expectNear(hull->vS, {0, 0, 160}, 1e-8);
+        }
+    }
+}
+
+// ---- Triangle classification on one-triangle hulls ------------------------------------------
+
+namespace {
+
+struct Recorder : HydroVisitor {
+    std::vector<int> classes;
+    std::vector<double> areas;
+    int waterlines = 0;
+    void triangle(int cls, int, const ShellVertex& a, const ShellVertex& b, const ShellVertex& c) override {
+        classes.push_back(cls);
+        areas.push_back(norm(cross(b.local - a.local, c.local - a.local)) / 2);
+    }
+    void waterline(const Hull&) override { ++waterlines; }
+};
+
+// A hull whose shell is the single triangle (p, q, r): p and r on the aft frame, q on the fore.
+std::unique_ptr<Hull> oneTriangle(Point p, Point q, Point r) {
+    auto hull = std::make_unique<Hull>();
+    hull->frames.resize(2);
+    hull->frames[0].append(p);
+    hull->frames[0].append(r);
+    hull->frames[1].append(q);
+    hull->frameX = {0, 1};
+    hull->shell.resize(1);
+    hull->shell[0].data = {3, 0x80000000u, 0, 0x80000001u};
+    return hull;
+}
+
+}  // namespace
+
+TEST(TriangleCut, ClassesAndWaterlineSegmentsOfTheCases) {
+    struct Case {
+        const char* name;
+        Point p, q, r;
+        std::multiset<int> classes;  // per side
+        int segments;                // per side
+    } cases[] = {
+        {"one on the surface, the others opposite", {0, 1, 0}, {1, 1, 1}, {0, 2, -1}, {-1, 1}, 1},
+        {"two on the surface, the third under water", {0, 1, 0}, {1, 1, 0}, {0, 2, -1}, {-2}, 1},
+        {"two on the surface, the third above", {0, 1, 0}, {1, 1, 0}, {0, 2, 1}, {2}, 0},
+        {"touching from above", {0, 1, 0}, {1, 1, 1}, {0, 2, 2}, {2}, 0},
+        {"touching from below", {0, 1, 0}, {1, 1, -1}, {0, 2, -2}, {-2}, 0},
+        {"cut through two edges", {0, 1, 1}, {1, 1, -1}, {0, 2, -2}, {1, -1, -1}, 1},
+        {"in the centre plane", {0, 0, 1}, {1, 0, -1}, {0, 0, -2}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        auto field = calmSea();
+        field->stepCount = 5;  // not the initial pass
+        auto hull = oneTriangle(c.p, c.q, c.r);
+        Recorder rec;
+        updateHydrostatics(*hull, *field, &rec);
+        std::multiset<int> both;
+        for (int cls : c.classes) both.insert(cls), both.insert(cls);
+        EXPECT_EQ(std::multiset<int>(rec.classes.begin(), rec.classes.end()), both) << c.name;
+        EXPECT_EQ(hull->waterline.count(), 2 * 3 * c.segments) << c.name;
+        EXPECT_EQ(rec.waterlines, 1) << c.name;
+        // The pieces of a cut triangle cover it.
+        double whole = norm(cross(c.q - c.p, c.r - c.p)) / 2, sum = 0;
+        for (double a : rec.areas) sum += a;
+        if (!c.classes.empty()) {
+            EXPECT_NEAR(sum, 2 * whole, 1e-12) << c.name;
+        }
+    }
+}
