@@ -57,7 +57,10 @@ void resetTrains(Field& field) {
 void theoreticalSea(Field& field, const Point& ship) {
     SeaFill fill = fillFor(field, SeaFill::Theoretical);
     WaveInstant at = field.instant(ship);
-    for (int k = 0; k < 3; ++k) fill.trochoids[k] = trochoidCoefficients(field.trains[k], at);
+    for (int k = 0; k < 3; ++k) {
+        fill.trochoids[k] = trochoidCoefficients(field.trains[k], at);
+        fill.lattices[k] = trochoidLattice(fill.trochoids[k], fill.cellSize, fill.halfLength, fill.rowOrigin);
+    }
     field.grid.request(fill);
 }
 

@@ -23,6 +23,13 @@ void SeaGrid::resize(int rows, int columns) {
     int blocks = blockRows_ * blockColumns_;
     stamps_ = std::make_unique<std::atomic<std::uint32_t>[]>(static_cast<std::size_t>(blocks));
     for (int b = 0; b < blocks; ++b) stamps_[b].store(generation_, std::memory_order_relaxed);
+    rowStamps_ = std::make_unique<std::atomic<std::uint32_t>[]>(static_cast<std::size_t>(blockRows_));
+    columnStamps_ = std::make_unique<std::atomic<std::uint32_t>[]>(static_cast<std::size_t>(blockColumns_));
+    for (int b = 0; b < blockRows_; ++b) rowStamps_[b].store(generation_, std::memory_order_relaxed);
+    for (int b = 0; b < blockColumns_; ++b) columnStamps_[b].store(generation_, std::memory_order_relaxed);
+    // Sines and cosines of three angles for three trains.
+    rowTables_ = std::make_unique<double[]>(18 * static_cast<std::size_t>(rows));
+    columnTables_ = std::make_unique<double[]>(18 * static_cast<std::size_t>(columns));
     fill_ = SeaFill{};
 }
 
@@ -58,23 +65,90 @@ void SeaGrid::lay(double cellSize, double halfLength, double rowOrigin) {
         stamps_[b].store(generation_, std::memory_order_release);
 }
 
-void SeaGrid::fillBlock(int block) const {
-    std::atomic<std::uint32_t>& stamp = stamps_[block];
+template <class Compute>
+void SeaGrid::claim(std::atomic<std::uint32_t>& stamp, const Compute& compute) const {
     std::uint32_t seen = stamp.load(std::memory_order_acquire);
     while (seen != generation_) {
         if (seen == 0) {
-            // Another thread computes this block: wait for it.
+            // Another thread computes it: wait for it.
             std::this_thread::yield();
             seen = stamp.load(std::memory_order_acquire);
             continue;
         }
         if (stamp.compare_exchange_weak(seen, 0, std::memory_order_acquire,
                                         std::memory_order_acquire)) {
-            computeBlock(block);
+            compute();
             stamp.store(generation_, std::memory_order_release);
             return;
         }
     }
+}
+
+void SeaGrid::fillBlock(int block) const {
+    claim(stamps_[block], [&] { computeBlock(block); });
+}
+
+void SeaGrid::rowBand(int band) const {
+    int first = band * BlockSide, n = std::min(BlockSide, rows_ - first);
+    for (int t = 0; t < 3; ++t) {
+        const TrochoidLattice& l = fill_.lattices[t];
+        const LatticeAngle* angles[3] = {&l.phase, &l.sum, &l.difference};
+        for (int a = 0; a < 3; ++a)
+            latticeSinCos(angles[a]->base, angles[a]->perRow, first, n, rowTable(t, a, 0) + first,
+                          rowTable(t, a, 1) + first);
+    }
+}
+
+void SeaGrid::columnBand(int band) const {
+    int first = band * BlockSide, n = std::min(BlockSide, columns_ - first);
+    for (int t = 0; t < 3; ++t) {
+        const TrochoidLattice& l = fill_.lattices[t];
+        const LatticeAngle* angles[3] = {&l.phase, &l.sum, &l.difference};
+        for (int a = 0; a < 3; ++a)
+            latticeSinCos(0, angles[a]->perColumn, first, n, columnTable(t, a, 0) + first,
+                          columnTable(t, a, 1) + first);
+    }
+}
+
+void SeaGrid::theoreticalBlock(int i0, int i1, int j0, int j1) const {
+    const SeaFill& f = fill_;
+    constexpr int N = BlockSide * BlockSide;
+    alignas(64) double x[N], y[N], dx[N] = {}, dy[N] = {}, dz[N] = {};
+    int n = 0;
+    // Particles start from the resting lattice; fixed points are where they are, normally on it.
+    bool onLattice = true;
+    for (int i = i0; i < i1; ++i)
+        for (int j = j0; j < j1; ++j, ++n) {
+            x[n] = f.cellSize * j - f.halfLength;
+            y[n] = f.cellSize * (i - f.rowOrigin);
+            if (!f.lagrangian && (table_[i][j].x != x[n] || table_[i][j].y != y[n])) {
+                onLattice = false;
+                x[n] = table_[i][j].x;
+                y[n] = table_[i][j].y;
+            }
+        }
+    if (onLattice) {
+        claim(rowStamps_[i0 / BlockSide], [&] { rowBand(i0 / BlockSide); });
+        claim(columnStamps_[j0 / BlockSide], [&] { columnBand(j0 / BlockSide); });
+        for (int t = 0; t < 3; ++t) {
+            AngleSlice angle[3];
+            for (int a = 0; a < 3; ++a)
+                angle[a] = {rowTable(t, a, 0) + i0, rowTable(t, a, 1) + i0,
+                            columnTable(t, a, 0) + j0, columnTable(t, a, 1) + j0};
+            addTrochoidLattice(f.trochoids[t], i1 - i0, j1 - j0, x, y, angle[0], angle[1], angle[2],
+                               dx, dy, dz);
+        }
+    } else {
+        for (const TrochoidCoefficients& c : f.trochoids) addTrochoidBatch(c, n, x, y, dx, dy, dz);
+    }
+    n = 0;
+    for (int i = i0; i < i1; ++i)
+        for (int j = j0; j < j1; ++j, ++n) {
+            if (f.lagrangian)
+                table_[i][j] = {x[n] + dx[n], y[n] + dy[n], dz[n]};
+            else
+                table_[i][j].z = dz[n];
+        }
 }
 
 void SeaGrid::computeBlock(int block) const {
@@ -82,28 +156,7 @@ void SeaGrid::computeBlock(int block) const {
     int i1 = std::min(i0 + BlockSide, rows_), j1 = std::min(j0 + BlockSide, columns_);
     const SeaFill& f = fill_;
     if (f.kind == SeaFill::Theoretical) {
-        constexpr int N = BlockSide * BlockSide;
-        alignas(64) double x[N], y[N], dx[N] = {}, dy[N] = {}, dz[N] = {};
-        int n = 0;
-        for (int i = i0; i < i1; ++i)
-            for (int j = j0; j < j1; ++j, ++n) {
-                if (f.lagrangian) {
-                    x[n] = f.cellSize * j - f.halfLength;
-                    y[n] = f.cellSize * (i - f.rowOrigin);
-                } else {
-                    x[n] = table_[i][j].x;
-                    y[n] = table_[i][j].y;
-                }
-            }
-        for (const TrochoidCoefficients& c : f.trochoids) addTrochoidBatch(c, n, x, y, dx, dy, dz);
-        n = 0;
-        for (int i = i0; i < i1; ++i)
-            for (int j = j0; j < j1; ++j, ++n) {
-                if (f.lagrangian)
-                    table_[i][j] = {x[n] + dx[n], y[n] + dy[n], dz[n]};
-                else
-                    table_[i][j].z = dz[n];
-            }
+        theoreticalBlock(i0, i1, j0, j1);
     } else if (f.kind == SeaFill::Sampled) {
         const WaveTrain &a = *f.trains[0], &b = *f.trains[1], &c = *f.trains[2];
         for (int i = i0; i < i1; ++i)

@@ -7,6 +7,10 @@
 // the hull touches. A read returns exactly what a full fill at the update would have given, also
 // when it comes later: the fill keeps the instant and the trains' coefficients of its update.
 //
+// The theoretical sea on its resting lattice takes the sines and cosines of the trochoids' angles
+// from tables per row and per column (see trochoid_kernel.h); these are filled lazily too, per
+// band of 8 rows or columns.
+//
 // Reading is safe from several threads at once (a block is computed by the first thread that needs
 // it, the others wait for it). Updates (fill requests, lay, resize) are made by one thread while
 // nobody reads.
@@ -15,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "geometry/vector.h"
 #include "sea/trochoid_kernel.h"
@@ -34,6 +39,7 @@ struct SeaFill {
     // Resting position of node (i, j): (cellSize·j − halfLength, cellSize·(i − rowOrigin), 0).
     double cellSize = 1, halfLength = 0, rowOrigin = 0;
     TrochoidCoefficients trochoids[3];                 // Theoretical
+    TrochoidLattice lattices[3];                       // Theoretical: angles on the resting lattice
     const WaveTrain* trains[3] = {nullptr, nullptr, nullptr};  // Sampled
 };
 
@@ -78,11 +84,28 @@ private:
     }
     void fillBlock(int block) const;
     void computeBlock(int block) const;
+    // Runs compute once for the present generation under the given stamp (0 while computing).
+    template <class Compute>
+    void claim(std::atomic<std::uint32_t>& stamp, const Compute& compute) const;
+    // The theoretical fill of a block from the angle tables, or point by point off the lattice.
+    void theoreticalBlock(int i0, int i1, int j0, int j1) const;
+    // Sines and cosines of the lattice angles for a band of rows or of columns.
+    void rowBand(int band) const;
+    void columnBand(int band) const;
+    // Table of one train t, angle a (phase, sum, difference), sines (0) or cosines (1).
+    double* rowTable(int t, int a, int kind) const {
+        return rowTables_.get() + ((t * 3 + a) * 2 + kind) * static_cast<std::size_t>(rows_);
+    }
+    double* columnTable(int t, int a, int kind) const {
+        return columnTables_.get() + ((t * 3 + a) * 2 + kind) * static_cast<std::size_t>(columns_);
+    }
 
     Point** table_ = nullptr;
     int rows_ = 0, columns_ = 0, blockRows_ = 0, blockColumns_ = 0;
     // Per block the generation of the update it was computed for; 0 while a thread computes it.
     std::unique_ptr<std::atomic<std::uint32_t>[]> stamps_;
+    std::unique_ptr<std::atomic<std::uint32_t>[]> rowStamps_, columnStamps_;
+    std::unique_ptr<double[]> rowTables_, columnTables_;
     std::uint32_t generation_ = 1;
     SeaFill fill_;
 };

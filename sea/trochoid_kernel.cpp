@@ -4,7 +4,7 @@
 //
 // Each step of the trochoid is its own loop over small stack arrays. A sine and a cosine of the
 // same angle in one loop would be fused by the compiler into one scalar sincos call, which keeps
-// the whole loop scalar; so the sine and the cosine of the phase are taken in different loops.
+// the whole loop scalar; so sines and cosines of one angle are always taken in different loops.
 #include "sea/trochoid_kernel.h"
 
 #include <cmath>
@@ -14,6 +14,7 @@ namespace zarnia {
 namespace {
 
 constexpr double TwoPi = 6.283185307179586;
+constexpr int B = TrochoidBatchSize;
 
 #if defined(__x86_64__) && !defined(ZARNIA_SANITIZE)
 #define ZARNIA_TARGET_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
@@ -21,41 +22,26 @@ constexpr double TwoPi = 6.283185307179586;
 #define ZARNIA_TARGET_CLONES
 #endif
 
+// The trochoid after its angles: from the points' positions the front and the phase (for the
+// front test and the ramp), then the quarter-period shift, the radius, the amplitude and the
+// displacement, added to dx, dy, dz.
 ZARNIA_TARGET_CLONES
-void batch(const TrochoidCoefficients& c, int n, const double* __restrict x,
-           const double* __restrict y, double* __restrict dx, double* __restrict dy,
-           double* __restrict dz) {
-    constexpr int B = TrochoidBatchSize;
-    alignas(64) double front[B], phase[B], sum[B], diff[B];
-    alignas(64) double sinPhase[B], cosPhase[B], cA[B], sB[B];
-    alignas(64) double e[B], f[B], radius[B], amplitude[B];
+void finish(const TrochoidCoefficients& c, int n, const double* __restrict x,
+            const double* __restrict y, const double* __restrict sinPhase,
+            const double* __restrict cosPhase, const double* __restrict cA,
+            const double* __restrict sB, double* __restrict dx, double* __restrict dy,
+            double* __restrict dz) {
+    alignas(64) double front[B], phase[B], e[B], f[B], radius[B], amplitude[B];
     const double k = c.waveNumber, s = c.travel, r = c.radius;
     int ramp = 0;
 
-    // Train coordinates of the absolute position, the phase and the group pattern's arguments.
+    // Train coordinate along the travel: the front's position and the phase.
 #pragma omp simd reduction(| : ramp)
     for (int i = 0; i < n; ++i) {
-        double gx = x[i] + c.shipX;
-        double gy = y[i] + c.shipY;
-        double lx = gx * c.rxx + gy * c.rxy;
-        double ly = gx * c.ryx + gy * c.ryy;
+        double lx = (x[i] + c.shipX) * c.rxx + (y[i] + c.shipY) * c.rxy;
         front[i] = lx + s;
         phase[i] = k * (s + lx);
-        double u = k * (c.halfTravel + lx) / c.groupFactor;
-        double w = ly * c.crestTerm;
-        sum[i] = u + w;
-        diff[i] = u - w;
         ramp |= phase[i] < TwoPi;
-    }
-#pragma omp simd
-    for (int i = 0; i < n; ++i) {
-        sinPhase[i] = std::sin(phase[i]);
-        cA[i] = std::cos(sum[i]);
-    }
-#pragma omp simd
-    for (int i = 0; i < n; ++i) {
-        cosPhase[i] = std::cos(phase[i]);
-        sB[i] = std::sin(diff[i]);
     }
     // Quarter-period shift by the group cell, and the orbit radius decayed to the mean level.
 #pragma omp simd
@@ -98,14 +84,92 @@ void batch(const TrochoidCoefficients& c, int n, const double* __restrict x,
     }
 }
 
+// The angles of arbitrary points, each from the vector maths library.
+ZARNIA_TARGET_CLONES
+void batch(const TrochoidCoefficients& c, int n, const double* __restrict x,
+           const double* __restrict y, double* __restrict dx, double* __restrict dy,
+           double* __restrict dz) {
+    alignas(64) double phase[B], sum[B], diff[B];
+    alignas(64) double sinPhase[B], cosPhase[B], cA[B], sB[B];
+    const double k = c.waveNumber, s = c.travel;
+#pragma omp simd
+    for (int i = 0; i < n; ++i) {
+        double gx = x[i] + c.shipX;
+        double gy = y[i] + c.shipY;
+        double lx = gx * c.rxx + gy * c.rxy;
+        double ly = gx * c.ryx + gy * c.ryy;
+        phase[i] = k * (s + lx);
+        // The group pattern moves with half the front's speed.
+        double u = k * (c.halfTravel + lx) / c.groupFactor;
+        double w = ly * c.crestTerm;
+        sum[i] = u + w;
+        diff[i] = u - w;
+    }
+#pragma omp simd
+    for (int i = 0; i < n; ++i) {
+        sinPhase[i] = std::sin(phase[i]);
+        cA[i] = std::cos(sum[i]);
+    }
+#pragma omp simd
+    for (int i = 0; i < n; ++i) {
+        cosPhase[i] = std::cos(phase[i]);
+        sB[i] = std::sin(diff[i]);
+    }
+    finish(c, n, x, y, sinPhase, cosPhase, cA, sB, dx, dy, dz);
+}
+
+// The angles of a lattice block from the row and column tables: e^{i(ρ + γ)} = e^{iρ}·e^{iγ}.
+ZARNIA_TARGET_CLONES
+void latticeAngles(int rows, int columns, const AngleSlice& phase, const AngleSlice& sum,
+                   const AngleSlice& difference, double* __restrict sinPhase,
+                   double* __restrict cosPhase, double* __restrict cA, double* __restrict sB) {
+    for (int i = 0; i < rows; ++i) {
+        double ps = phase.rowSin[i], pc = phase.rowCos[i];
+        double as = sum.rowSin[i], ac = sum.rowCos[i];
+        double bs = difference.rowSin[i], bc = difference.rowCos[i];
+        double* sp = sinPhase + i * columns;
+        double* cp = cosPhase + i * columns;
+        double* ca = cA + i * columns;
+        double* sb = sB + i * columns;
+#pragma omp simd
+        for (int j = 0; j < columns; ++j) {
+            sp[j] = ps * phase.columnCos[j] + pc * phase.columnSin[j];
+            cp[j] = pc * phase.columnCos[j] - ps * phase.columnSin[j];
+            ca[j] = ac * sum.columnCos[j] - as * sum.columnSin[j];
+            sb[j] = bs * difference.columnCos[j] + bc * difference.columnSin[j];
+        }
+    }
+}
+
+ZARNIA_TARGET_CLONES
+void sinCosRange(double base, double step, int first, int n, double* __restrict sines,
+                 double* __restrict cosines) {
+#pragma omp simd
+    for (int q = 0; q < n; ++q) sines[q] = std::sin(base + step * (first + q));
+#pragma omp simd
+    for (int q = 0; q < n; ++q) cosines[q] = std::cos(base + step * (first + q));
+}
+
 }  // namespace
 
 void addTrochoidBatch(const TrochoidCoefficients& c, int n, const double* x, const double* y,
                       double* dx, double* dy, double* dz) {
-    for (int first = 0; first < n; first += TrochoidBatchSize) {
-        int count = n - first < TrochoidBatchSize ? n - first : TrochoidBatchSize;
+    for (int first = 0; first < n; first += B) {
+        int count = n - first < B ? n - first : B;
         batch(c, count, x + first, y + first, dx + first, dy + first, dz + first);
     }
+}
+
+void latticeSinCos(double base, double step, int first, int n, double* sines, double* cosines) {
+    sinCosRange(base, step, first, n, sines, cosines);
+}
+
+void addTrochoidLattice(const TrochoidCoefficients& c, int rows, int columns, const double* x,
+                        const double* y, const AngleSlice& phase, const AngleSlice& sum,
+                        const AngleSlice& difference, double* dx, double* dy, double* dz) {
+    alignas(64) double sinPhase[B], cosPhase[B], cA[B], sB[B];
+    latticeAngles(rows, columns, phase, sum, difference, sinPhase, cosPhase, cA, sB);
+    finish(c, rows * columns, x, y, sinPhase, cosPhase, cA, sB, dx, dy, dz);
 }
 
 }  // namespace zarnia

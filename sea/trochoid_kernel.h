@@ -4,6 +4,12 @@
 // as a structure of arrays so that the compiler turns the sines, cosines and exponentials into
 // calls of the vector maths library. Its source is the only file built with fast-math; results
 // agree with the scalar formulas to far below a micrometre.
+//
+// On the sea grid's lattice the three angles of the trochoid (the phase φ and the group pattern's
+// u + w and u − w) are affine in the row and column numbers, θ = base + perRow·i + perColumn·j,
+// so their sines and cosines come from one table per row and one per column:
+// e^{iθ} = e^{i(base + perRow·i)} · e^{i·perColumn·j}. A node then costs a few products instead
+// of four trigonometric functions.
 #pragma once
 
 #include "sea/wave_train.h"
@@ -35,5 +41,32 @@ constexpr int TrochoidBatchSize = 64;
 // to (dx[i], dy[i], dz[i]) for i < n (any n; worked through in batches of TrochoidBatchSize).
 void addTrochoidBatch(const TrochoidCoefficients& c, int n, const double* x, const double* y,
                       double* dx, double* dy, double* dz);
+
+// An angle affine on the lattice: θ(i, j) = base + perRow·i + perColumn·j, rad.
+struct LatticeAngle {
+    double base = 0, perRow = 0, perColumn = 0;
+};
+// The trochoid's three angles on a lattice of points (cellSize·j − halfLength,
+// cellSize·(i − rowOrigin)): the phase φ, the group pattern's u + w and u − w.
+struct TrochoidLattice {
+    LatticeAngle phase, sum, difference;
+};
+TrochoidLattice trochoidLattice(const TrochoidCoefficients& c, double cellSize, double halfLength,
+                                double rowOrigin);
+
+// sines[q] and cosines[q] of base + step·(first + q), q < n.
+void latticeSinCos(double base, double step, int first, int n, double* sines, double* cosines);
+
+// The sines and cosines of one angle for a block of the lattice: per block row the row table's
+// values (its angle with the base), per block column the column table's.
+struct AngleSlice {
+    const double *rowSin, *rowCos, *columnSin, *columnCos;
+};
+
+// As addTrochoidBatch for a block of rows × columns lattice points (rows · columns at most
+// TrochoidBatchSize; x and y row by row), with the angles from the tables.
+void addTrochoidLattice(const TrochoidCoefficients& c, int rows, int columns, const double* x,
+                        const double* y, const AngleSlice& phase, const AngleSlice& sum,
+                        const AngleSlice& difference, double* dx, double* dy, double* dz);
 
 }  // namespace zarnia

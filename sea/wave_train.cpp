@@ -223,4 +223,21 @@ TrochoidCoefficients trochoidCoefficients(const WaveTrain& train, const WaveInst
     return c;
 }
 
+TrochoidLattice trochoidLattice(const TrochoidCoefficients& c, double cellSize, double halfLength,
+                                double rowOrigin) {
+    // Point (i, j) is (cellSize·j − halfLength, cellSize·i − cellSize·rowOrigin) from the ship;
+    // its train coordinates are affine in i and j.
+    double gx0 = c.shipX - halfLength, gy0 = c.shipY - cellSize * rowOrigin;
+    double lx0 = gx0 * c.rxx + gy0 * c.rxy, lxRow = cellSize * c.rxy, lxColumn = cellSize * c.rxx;
+    double ly0 = gx0 * c.ryx + gy0 * c.ryy, lyRow = cellSize * c.ryy, lyColumn = cellSize * c.ryx;
+    double k = c.waveNumber, d = c.groupFactor, w = c.crestTerm;
+    TrochoidLattice l;
+    l.phase = {k * (c.travel + lx0), k * lxRow, k * lxColumn};
+    LatticeAngle u{k * (c.halfTravel + lx0) / d, k * lxRow / d, k * lxColumn / d};
+    LatticeAngle v{ly0 * w, lyRow * w, lyColumn * w};
+    l.sum = {u.base + v.base, u.perRow + v.perRow, u.perColumn + v.perColumn};
+    l.difference = {u.base - v.base, u.perRow - v.perRow, u.perColumn - v.perColumn};
+    return l;
+}
+
 }  // namespace zarnia

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -410,4 +411,54 @@ TEST(SeaTimer, StatusStripText) {
     // One second of lag is not shown.
     field->modelTime = 11;
     EXPECT_EQ(seaStatus(*field, clock).pieces.size(), 3u);
+}
+
+// ---- The theoretical fill against the formulas ---------------------------------------------------
+
+TEST(TheoreticalSea, GridEqualsTheTrochoidFormulas) {
+    // The grid's fast fill (vector maths, angles from row and column tables) against the plain
+    // formulas at every node, for particles and for fixed points, near and long after the start.
+    for (std::uint8_t mode : {5, 1}) {
+        auto field = defaultSea(mode);
+        const double middle = (field->rows - 1) / 2.0;
+        for (double time : {2.0, 95.3, 3600.7}) {
+            field->modelTime = time;
+            field->groupFactor = TheoreticalGroupFactor;
+            Point ship{time * 1.3, -time * 0.4, 0};
+            theoreticalSea(*field, ship);
+            const Point* const* g = field->grid.complete();
+            WaveInstant at = field->instant(ship);
+            double worst = 0;
+            for (int i = 0; i < field->rows; ++i)
+                for (int j = 0; j < field->columns; ++j) {
+                    Point s{field->cellSize * j - 400, field->cellSize * (i - middle), 0};
+                    Point d1 = trainDisplacement(field->trains[0], at, s);
+                    Point d2 = trainDisplacement(field->trains[1], at, s);
+                    Point d3 = trainDisplacement(field->trains[2], at, s);
+                    Point expected = d1 + (d2 - s) + (d3 - s);
+                    if (mode == 1) expected = {s.x, s.y, d1.z + d2.z + d3.z};
+                    worst = std::max(worst, norm(g[i][j] - expected));
+                }
+            EXPECT_LT(worst, 1e-9) << int(mode) << " at " << time;
+        }
+    }
+    // Fixed points off the resting lattice (the flag cleared without a restart after a particle
+    // fill) are evaluated where they are.
+    auto field = defaultSea(5);
+    field->modelTime = 50;
+    theoreticalSea(*field, {});
+    field->seaMode = 1;
+    field->modelTime = 51;
+    theoreticalSea(*field, {});
+    const Point* const* g = field->grid.complete();
+    WaveInstant at = field->instant({});
+    double worst = 0;
+    for (int i = 0; i < field->rows; i += 5)
+        for (int j = 0; j < field->columns; j += 5) {
+            Point p{g[i][j].x, g[i][j].y, 0};
+            double z = 0;
+            for (const WaveTrain& t : field->trains) z += trainDisplacement(t, at, p).z;
+            worst = std::max(worst, std::fabs(g[i][j].z - z));
+        }
+    EXPECT_LT(worst, 1e-9);
 }
