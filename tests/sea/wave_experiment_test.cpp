@@ -17,9 +17,11 @@ namespace {
 
 constexpr double SubStep = 0.5 / 4.242640687119286;
 
-// A train on the default 800 × 720 m sea, restarted for the computational experiment at time 0.
-void computedTrain(WaveTrain& t, double lambda, double alpha, double direction, bool lagrangian) {
-    ASSERT_TRUE(setupTrain(t, lambda, alpha, direction, 0.5, 800, 720));
+// A train on a sea of 800 × 720 m (the default) or smaller, restarted for the computational
+// experiment at time 0.
+void computedTrain(WaveTrain& t, double lambda, double alpha, double direction, bool lagrangian,
+                   double length = 800, double width = 720) {
+    ASSERT_TRUE(setupTrain(t, lambda, alpha, direction, 0.5, length, width));
     resetTrain(t, 0, lagrangian ? 2 | LagrangianFlag : 2);
 }
 
@@ -69,14 +71,18 @@ TEST(SchemeSplit, ShipMotionSplitsTheSubStep) {
 TEST(WaveExperiment, GridStaysAtRestBeforeTheFrontArrives) {
     for (bool lagrangian : {false, true}) {
         SCOPED_TRACE(lagrangian);
+        // A 300 × 270 m sea: 62 × 56 cells of 5 m.
         WaveTrain t{"Волна"};
-        computedTrain(t, 64, 0.9, 0, lagrangian);
+        computedTrain(t, 64, 0.9, 0, lagrangian, 300, 270);
         t.asymmetry = WindWaveAsymmetry;
+        ASSERT_EQ(t.columns, 62);
+        ASSERT_EQ(t.rows, 56);
         std::vector<Point> rest = copyGrid(t.nodes, t.rows, t.columns);
         SchemeSettings settings{SubStep, 4.242640687119286, lagrangian};
-        // The front starts half a diagonal out and needs 28 cells (14 s) to reach the grid.
+        // The front starts half a diagonal (41.8 cells) from the centre, 10.8 cells (54 m) before
+        // the grid's edge: 40 sub-steps bring it 47 m nearer.
         double time = 0;
-        for (int n = 0; n < 100; ++n) {
+        for (int n = 0; n < 40; ++n) {
             time += SubStep;
             advanceTrain(t, settings, WaveInstant{time, {}, ComputedGroupFactor}, {});
         }
@@ -94,7 +100,7 @@ TEST(WaveExperiment, GridStaysAtRestBeforeTheFrontArrives) {
             EXPECT_EQ(drift, 0.0);
         }
         // Later the wave is in.
-        for (int n = 0; n < 200; ++n) {
+        for (int n = 0; n < 60; ++n) {
             time += SubStep;
             advanceTrain(t, settings, WaveInstant{time, {}, ComputedGroupFactor}, {});
         }
