@@ -169,7 +169,8 @@ struct TimerSlot {
     int timerId = 0;
     SDL_TimerID sdlTimer = 0;
 };
-std::map<int, TimerSlot*> windowTimers;
+// Never destroyed: a timer thread may still look at a slot while the program ends.
+std::map<int, TimerSlot*>& windowTimers = *new std::map<int, TimerSlot*>;
 TimerSlot programTimer;
 
 void pushUserEvent(Sint32 code, void* data) {

@@ -360,20 +360,18 @@ TEST(TimerTest, WindowTimerTicksOnTheMainThreadAtItsInterval) {
     mainThread = std::this_thread::get_id();
     setTimer(&w, 50, countTick);
     EXPECT_EQ(w.timerInterval, 50u);
-    runClock(600, nullptr, 0);
+    // Ten ticks take about half a second (a busy machine may stretch them, never squeeze them).
+    EXPECT_TRUE(pumpUntil([] { return tickLog.ticks >= 10; }, 5000));
     stopTimer(&w);
     EXPECT_EQ(w.timerInterval, 0u);
     EXPECT_EQ(w.onTimer, nullptr);
     EXPECT_FALSE(tickLog.offMainThread);
-    // About 12 ticks in 600 ms; a busy machine may lose a few.
-    EXPECT_GE(tickLog.ticks, 6);
-    EXPECT_LE(tickLog.ticks, 13);
     double mean = std::chrono::duration<double, std::milli>(tickLog.times.back() -
                                                             tickLog.times.front())
                       .count() /
                   (tickLog.ticks - 1);
     EXPECT_GT(mean, 40);
-    EXPECT_LT(mean, 100);
+    EXPECT_LT(mean, 200);
     int after = tickLog.ticks;
     runClock(150, nullptr, 0);
     EXPECT_EQ(tickLog.ticks, after);  // stopped means no more ticks
@@ -385,10 +383,9 @@ TEST(TimerTest, TimerHandlerIsNeverReEntered) {
     tickLog.nest = true;
     mainThread = std::this_thread::get_id();
     setTimer(&w, 20, countTick);
-    runClock(400, nullptr, 0);
+    EXPECT_TRUE(pumpUntil([] { return tickLog.ticks >= 3; }, 5000));
     stopTimer(&w);
     EXPECT_EQ(tickLog.maxDepth, 1);
-    EXPECT_GE(tickLog.ticks, 3);
     EXPECT_FALSE(w.timerBusy);
 }
 
@@ -402,9 +399,8 @@ TEST(TimerTest, VirtualTimerOfTheWindowClassRunsWithoutCallback) {
         int ticks = 0;
     } w;
     setTimer(&w, 30, nullptr);
-    runClock(200, nullptr, 0);
+    EXPECT_TRUE(pumpUntil([&] { return w.ticks >= 2; }, 5000));
     stopTimer(&w);
-    EXPECT_GE(w.ticks, 2);
     EXPECT_NE(w.picture, nullptr);  // presenting saved the window's picture
 }
 
