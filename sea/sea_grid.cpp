@@ -34,10 +34,11 @@ void SeaGrid::resize(int rows, int columns) {
 }
 
 const Point* const* SeaGrid::complete() const {
-    int blocks = blockRows_ * blockColumns_;
-    // Blocks are numbered row by row: the static schedule gives each thread a band of rows.
-#pragma omp parallel for schedule(static)
-    for (int b = 0; b < blocks; ++b) ensureBlock(b);
+    // Bands of 8 rows are handed out one at a time, so a thread the system holds back delays the
+    // fill by one band at most; a block already read is not computed again.
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int band = 0; band < blockRows_; ++band)
+        for (int b = band * blockColumns_; b < (band + 1) * blockColumns_; ++b) ensureBlock(b);
     return table_;
 }
 
