@@ -189,7 +189,7 @@ bool sceneKeys(int code) {
 
 bool seaTick(Window*) {
     wavePhase -= 2 * Pi * SeaTickMs / 4000.0;  // one wave period in four seconds
-    view->draw();  // draws and presents by itself
+    view->draw();                              // draws and presents by itself
     return false;
 }
 

@@ -22,13 +22,17 @@ unsigned clockBudget = 0;
 unsigned clockInterval = 0;
 std::uint32_t clockTotal = 0;
 
-void systemMessageBox(const char* caption, const char* text) { platform::messageBox(caption, text); }
+void systemMessageBox(const char* caption, const char* text) {
+    platform::messageBox(caption, text);
+}
 MessageBoxFunction messageBoxFunction = systemMessageBox;
 
 // Mouse buttons of the events: 1 left, 2 right, 4 middle; a wheel event is 8.
 constexpr unsigned WheelButtons = 8;
 
-bool stillOpen(Window* w, std::uint32_t id) { return findWindow(id) == w; }
+bool stillOpen(Window* w, std::uint32_t id) {
+    return findWindow(id) == w;
+}
 
 bool inChain(Window* w, Place* p) {
     for (Place* q = w; q; q = q->next)
@@ -48,8 +52,8 @@ void presentTarget(Window* w, Place* target) {
 // Queues a key and, unless keys are held, offers every unread key to the window's handler.
 void pushKey(Window* w, int code) {
     w->keyWrite = (w->keyWrite + 1) % KeyRingSize;
-    w->keys[w->keyWrite] = KeyEntry{static_cast<std::uint8_t>(liveModifiers()),
-                                    static_cast<std::uint8_t>(code)};
+    w->keys[w->keyWrite] =
+        KeyEntry{static_cast<std::uint8_t>(liveModifiers()), static_cast<std::uint8_t>(code)};
     // A full ring drops its oldest unread key.
     if (w->keyWrite == w->keyRead) {
         platform::beep();
@@ -74,11 +78,20 @@ void pushKey(Window* w, int code) {
 void routeMouse(Window* w, const platform::Event& e) {
     std::uint32_t id = e.surface;
     switch (e.kind) {
-    case platform::EventKind::ButtonDown: w->buttons |= e.button; break;
-    case platform::EventKind::ButtonUp: w->buttons &= ~e.button; break;
-    case platform::EventKind::Wheel: w->buttons = WheelButtons; break;
-    case platform::EventKind::MouseMove: break;
-    default: w->buttons = 0; return;
+        case platform::EventKind::ButtonDown:
+            w->buttons |= e.button;
+            break;
+        case platform::EventKind::ButtonUp:
+            w->buttons &= ~e.button;
+            break;
+        case platform::EventKind::Wheel:
+            w->buttons = WheelButtons;
+            break;
+        case platform::EventKind::MouseMove:
+            break;
+        default:
+            w->buttons = 0;
+            return;
     }
     int a = e.a, b = e.b;
 
@@ -223,43 +236,50 @@ void dispatch(const platform::Event& e) {
     Window* w = findWindow(e.surface);
     if (!w) return;
     switch (e.kind) {
-    case EventKind::MouseMove:
-    case EventKind::ButtonDown:
-    case EventKind::ButtonUp:
-    case EventKind::OtherMouse:
-    case EventKind::Wheel: routeMouse(w, e); break;
-    case EventKind::Close: w->close(); break;
-    case EventKind::Moved:
-        w->posX = e.a & 0xFFFF;
-        w->posY = e.b & 0xFFFF;
-        break;
-    case EventKind::Resized:
-        w->width = e.a;
-        w->height = e.b;
-        platform::resizeBackBuffer(w->surface(), e.a, e.b);
-        paint(w);
-        break;
-    case EventKind::Paint: paint(w); break;
-    case EventKind::Key:
-        // Function keys count once however long they are held.
-        if (e.repeat && e.code >= KeyF1 && e.code <= KeyF12) break;
-        pushKey(w, e.code);
-        break;
-    case EventKind::Char:
-        if (e.code == 3) {
-            platform::postQuit(CtrlCExitCode);
-        } else if (e.code == 8) {
-            pushKey(w, KeyBackspace);
-        } else if (e.code == 9) {
-            pushKey(w, KeyTab);
-        } else {
-            pushKey(w, e.code & 0xFF);
-        }
-        break;
-    case EventKind::WindowTimer:
-        if (e.code == w->timerId) windowTick(w);
-        break;
-    default: break;
+        case EventKind::MouseMove:
+        case EventKind::ButtonDown:
+        case EventKind::ButtonUp:
+        case EventKind::OtherMouse:
+        case EventKind::Wheel:
+            routeMouse(w, e);
+            break;
+        case EventKind::Close:
+            w->close();
+            break;
+        case EventKind::Moved:
+            w->posX = e.a & 0xFFFF;
+            w->posY = e.b & 0xFFFF;
+            break;
+        case EventKind::Resized:
+            w->width = e.a;
+            w->height = e.b;
+            platform::resizeBackBuffer(w->surface(), e.a, e.b);
+            paint(w);
+            break;
+        case EventKind::Paint:
+            paint(w);
+            break;
+        case EventKind::Key:
+            // Function keys count once however long they are held.
+            if (e.repeat && e.code >= KeyF1 && e.code <= KeyF12) break;
+            pushKey(w, e.code);
+            break;
+        case EventKind::Char:
+            if (e.code == 3) {
+                platform::postQuit(CtrlCExitCode);
+            } else if (e.code == 8) {
+                pushKey(w, KeyBackspace);
+            } else if (e.code == 9) {
+                pushKey(w, KeyTab);
+            } else {
+                pushKey(w, e.code & 0xFF);
+            }
+            break;
+        case EventKind::WindowTimer:
+            if (e.code == w->timerId) windowTick(w);
+            break;
+        default:
+            break;
     }
 }
 
@@ -328,7 +348,9 @@ unsigned modifiers(Window* w) {
     return w->keys[w->keyRead].modifiers;
 }
 
-unsigned liveModifiers() { return platform::modifierState(); }
+unsigned liveModifiers() {
+    return platform::modifierState();
+}
 
 void setTimer(Window* w, unsigned interval, TimerCallback callback) {
     if (!w) return;
@@ -365,6 +387,8 @@ void setMessageBoxFunction(MessageBoxFunction function) {
     messageBoxFunction = function ? function : systemMessageBox;
 }
 
-void installAlertBox() { setAlertHook(alertBox); }
+void installAlertBox() {
+    setAlertHook(alertBox);
+}
 
 }  // namespace zarnia

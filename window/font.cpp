@@ -187,7 +187,8 @@ void writeAt(Place* place, int column, int row, const char* format, ...) {
     const Font* f = place->effectiveFont();
     if (!f) return;
     place->textColumn = column;
-    place->textY = row >= 1 ? place->height - row * f->lineHeight : BottomBaseline - row * f->lineHeight;
+    place->textY =
+        row >= 1 ? place->height - row * f->lineHeight : BottomBaseline - row * f->lineHeight;
     place->textX = columnX(place, f, column);
     std::va_list args;
     va_start(args, format);

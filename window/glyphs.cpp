@@ -8,12 +8,12 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <GL/gl.h>
+#include <strings.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -30,12 +30,9 @@ struct FaceAlias {
     const char* family;
 };
 constexpr FaceAlias faceAliases[] = {
-    {"Courier New", "Liberation Mono"},
-    {"Courier", "Liberation Mono"},
-    {"Times", "Liberation Serif"},
-    {"Times New Roman", "Liberation Serif"},
-    {"Arial", "Liberation Sans"},
-    {"Lucida", "DejaVu Sans"},
+    {"Courier New", "Liberation Mono"}, {"Courier", "Liberation Mono"},
+    {"Times", "Liberation Serif"},      {"Times New Roman", "Liberation Serif"},
+    {"Arial", "Liberation Sans"},       {"Lucida", "DejaVu Sans"},
     {"Century", "DejaVu Serif"},
 };
 constexpr const char* DefaultFace = "Courier New";
@@ -116,7 +113,8 @@ std::uint32_t codePointOf(unsigned char code) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(cp1251ToUtf8(code));
     if (u[0] < 0x80) return u[0];
     if ((u[0] & 0xE0) == 0xC0) return ((u[0] & 0x1Fu) << 6) | (u[1] & 0x3Fu);
-    if ((u[0] & 0xF0) == 0xE0) return ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
+    if ((u[0] & 0xF0) == 0xE0)
+        return ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
     return 0;
 }
 
@@ -161,7 +159,8 @@ GlyphSet* openGlyphs(int height, const char* face, int weight, bool italic) {
         FT_GlyphSlot slot = ft->glyph;
         if (r.oblique && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Oblique(slot);
         if (r.embolden) FT_GlyphSlot_Embolden(slot);
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+            FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
             continue;
         Glyph& g = set->glyphs[code];
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -192,15 +191,21 @@ GlyphSet* openGlyphs(int height, const char* face, int weight, bool italic) {
     return set;
 }
 
-void closeGlyphs(GlyphSet* glyphs) { delete glyphs; }
+void closeGlyphs(GlyphSet* glyphs) {
+    delete glyphs;
+}
 
-int averageCharWidth(const GlyphSet* glyphs) { return glyphs ? glyphs->averageWidth : 0; }
+int averageCharWidth(const GlyphSet* glyphs) {
+    return glyphs ? glyphs->averageWidth : 0;
+}
 
 int glyphAdvance(const GlyphSet* glyphs, unsigned char code) {
     return glyphs ? glyphs->glyphs[code].advance : 0;
 }
 
-const char* glyphFile(const GlyphSet* glyphs) { return glyphs ? glyphs->file.c_str() : ""; }
+const char* glyphFile(const GlyphSet* glyphs) {
+    return glyphs ? glyphs->file.c_str() : "";
+}
 
 bool fillGlyphLists(const GlyphSet* glyphs, unsigned listBase) {
     while (glGetError() != GL_NO_ERROR) {

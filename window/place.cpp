@@ -27,7 +27,9 @@ constexpr int DefaultWindowHeight = 600;
 constexpr int FallbackCharWidth = 8;
 constexpr int FallbackLineHeight = 16;
 
-int lineHeightOf(const Font* f) { return f ? f->lineHeight : FallbackLineHeight; }
+int lineHeightOf(const Font* f) {
+    return f ? f->lineHeight : FallbackLineHeight;
+}
 
 // Pushes and pops both matrices, leaving the model-view matrix current.
 void pushMatrices() {
@@ -54,7 +56,9 @@ void loadPixelProjection(int width, int height) {
 
 }  // namespace
 
-Window* firstWindow() { return windowList; }
+Window* firstWindow() {
+    return windowList;
+}
 
 Window* findWindow(std::uint32_t surfaceId) {
     for (Window* w = windowList; w; w = w->nextWindow)
@@ -398,7 +402,9 @@ Window::Window(const char* caption, int px, int py, int w, int h) : Place(this) 
     textY = height - lineHeightOf(font);
 }
 
-Window::~Window() { close(); }
+Window::~Window() {
+    close();
+}
 
 bool Window::keyboard(int code) {
     if (!onKey) return false;
@@ -406,9 +412,13 @@ bool Window::keyboard(int code) {
     return onKey(code);
 }
 
-bool Window::timer() { return onTimer ? onTimer(this) : false; }
+bool Window::timer() {
+    return onTimer ? onTimer(this) : false;
+}
 
-bool Window::makeCurrent() { return surface_ && platform::makeCurrent(surface_); }
+bool Window::makeCurrent() {
+    return surface_ && platform::makeCurrent(surface_);
+}
 
 void Window::placeWindow(int px, int py, int w, int h) {
     platform::FrameMetrics frame = platform::frameMetrics(hasTitle_);
@@ -439,8 +449,8 @@ void Window::placeWindow(int px, int py, int w, int h) {
     height = clientHeight;
     if (!surface_) return;
 
-    platform::moveSurface(surface_, posX + frame.width, posY + frame.height + frame.caption,
-                          width, height);
+    platform::moveSurface(surface_, posX + frame.width, posY + frame.height + frame.caption, width,
+                          height);
     activate(false);
     setFont(this, 0, nullptr, DefaultFontWeight, false);
     textY = height - lineHeightOf(font);

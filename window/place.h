@@ -81,8 +81,8 @@ public:
     // The place's own font, or its window's.
     Font* effectiveFont() const;
 
-    Place* next = nullptr;      // next area in the window's chain
-    Window* window = nullptr;   // owning window (itself for a window); null once closed
+    Place* next = nullptr;     // next area in the window's chain
+    Window* window = nullptr;  // owning window (itself for a window); null once closed
     std::uint8_t mode = 0;
     unsigned buttons = 0;       // 1 left, 2 right, 4 middle held; 8 a wheel event
     int dragX = 0, dragY = -1;  // state of a mouse drag
@@ -90,12 +90,12 @@ public:
     int textX = 0, textY = 0;   // text cursor in area pixels from the lower-left corner
     int textColumn = 1;         // column of the last writeAt
     Picture* picture = nullptr;
-    Font* font = nullptr;       // own font, or null for the window's
+    Font* font = nullptr;  // own font, or null for the window's
     int width = 0, height = 0;
     HoverCallback onHover = nullptr;
     MouseCallback onMouse = nullptr;
     DrawCallback onDraw = nullptr;
-    bool painting = false;      // a repaint of the window runs
+    bool painting = false;  // a repaint of the window runs
 
 protected:
     // The place part of a window: no context exists yet.
@@ -147,17 +147,17 @@ public:
     platform::Surface* surface() const { return surface_; }
     bool hasTitle() const { return hasTitle_; }
 
-    std::string title;                 // caption (UTF-8), empty without caption bar
-    int posX = 0, posY = 0;            // screen position
-    int workWidth = 0, workHeight = 0; // size of the screen's work area
-    Window* nextWindow = nullptr;      // next window of the program-wide list
-    unsigned timerInterval = 0;        // ms, 0 when no timer runs
-    bool timerBusy = false;            // the timer handler runs
-    KeyEntry keys[KeyRingSize];        // ring of keystrokes
+    std::string title;                  // caption (UTF-8), empty without caption bar
+    int posX = 0, posY = 0;             // screen position
+    int workWidth = 0, workHeight = 0;  // size of the screen's work area
+    Window* nextWindow = nullptr;       // next window of the program-wide list
+    unsigned timerInterval = 0;         // ms, 0 when no timer runs
+    bool timerBusy = false;             // the timer handler runs
+    KeyEntry keys[KeyRingSize];         // ring of keystrokes
     int keyRead = 0, keyWrite = 0;
-    int timerId = 18;                  // 18 for the first window, 18 + n for the n-th after it
-    bool mouseBusy = false;            // a mouse handler runs
-    bool keysHeld = false;             // keys are queued but not dispatched
+    int timerId = 18;        // 18 for the first window, 18 + n for the n-th after it
+    bool mouseBusy = false;  // a mouse handler runs
+    bool keysHeld = false;   // keys are queued but not dispatched
     KeyCallback onKey = nullptr;
     TimerCallback onTimer = nullptr;
 

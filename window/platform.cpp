@@ -8,14 +8,14 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xutil.h>
 #endif
-#include <unistd.h>
-
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
@@ -216,32 +216,74 @@ void translateKey(const SDL_KeyboardEvent& k) {
     bool numLock = (k.keysym.mod & KMOD_NUM) != 0;
     int code = 0;
     switch (sym) {
-    case SDLK_UP: code = KeyUp; break;
-    case SDLK_LEFT: code = KeyLeft; break;
-    case SDLK_HOME: code = KeyHome; break;
-    case SDLK_DOWN: code = KeyDown; break;
-    case SDLK_END: code = KeyEnd; break;
-    case SDLK_RIGHT: code = KeyRight; break;
-    case SDLK_PAGEUP: code = KeyPageUp; break;
-    case SDLK_PAGEDOWN: code = KeyPageDown; break;
-    case SDLK_INSERT: code = KeyInsert; break;
-    case SDLK_DELETE: code = KeyDelete; break;
-    default: break;
+        case SDLK_UP:
+            code = KeyUp;
+            break;
+        case SDLK_LEFT:
+            code = KeyLeft;
+            break;
+        case SDLK_HOME:
+            code = KeyHome;
+            break;
+        case SDLK_DOWN:
+            code = KeyDown;
+            break;
+        case SDLK_END:
+            code = KeyEnd;
+            break;
+        case SDLK_RIGHT:
+            code = KeyRight;
+            break;
+        case SDLK_PAGEUP:
+            code = KeyPageUp;
+            break;
+        case SDLK_PAGEDOWN:
+            code = KeyPageDown;
+            break;
+        case SDLK_INSERT:
+            code = KeyInsert;
+            break;
+        case SDLK_DELETE:
+            code = KeyDelete;
+            break;
+        default:
+            break;
     }
     // The keypad is an editing block while Num Lock is off.
     if (!code && !numLock) {
         switch (sym) {
-        case SDLK_KP_8: code = KeyUp; break;
-        case SDLK_KP_4: code = KeyLeft; break;
-        case SDLK_KP_7: code = KeyHome; break;
-        case SDLK_KP_2: code = KeyDown; break;
-        case SDLK_KP_1: code = KeyEnd; break;
-        case SDLK_KP_6: code = KeyRight; break;
-        case SDLK_KP_9: code = KeyPageUp; break;
-        case SDLK_KP_3: code = KeyPageDown; break;
-        case SDLK_KP_0: code = KeyInsert; break;
-        case SDLK_KP_PERIOD: code = KeyDelete; break;
-        default: break;
+            case SDLK_KP_8:
+                code = KeyUp;
+                break;
+            case SDLK_KP_4:
+                code = KeyLeft;
+                break;
+            case SDLK_KP_7:
+                code = KeyHome;
+                break;
+            case SDLK_KP_2:
+                code = KeyDown;
+                break;
+            case SDLK_KP_1:
+                code = KeyEnd;
+                break;
+            case SDLK_KP_6:
+                code = KeyRight;
+                break;
+            case SDLK_KP_9:
+                code = KeyPageUp;
+                break;
+            case SDLK_KP_3:
+                code = KeyPageDown;
+                break;
+            case SDLK_KP_0:
+                code = KeyInsert;
+                break;
+            case SDLK_KP_PERIOD:
+                code = KeyDelete;
+                break;
+            default:
+                break;
         }
     }
     if (!code && sym >= SDLK_F1 && sym <= SDLK_F12) code = KeyF1 + (sym - SDLK_F1);
@@ -254,12 +296,21 @@ void translateKey(const SDL_KeyboardEvent& k) {
     }
     int ch = 0;
     switch (sym) {
-    case SDLK_BACKSPACE: ch = 8; break;
-    case SDLK_TAB: ch = 9; break;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: ch = 13; break;
-    case SDLK_ESCAPE: ch = 27; break;
-    default: break;
+        case SDLK_BACKSPACE:
+            ch = 8;
+            break;
+        case SDLK_TAB:
+            ch = 9;
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            ch = 13;
+            break;
+        case SDLK_ESCAPE:
+            ch = 27;
+            break;
+        default:
+            break;
     }
     unsigned mods = k.keysym.mod | SDL_GetModState();
     if (!ch && (mods & KMOD_CTRL) && !(mods & KMOD_ALT)) {
@@ -298,10 +349,18 @@ void translateMouseButton(const SDL_MouseButtonEvent& m, bool down) {
     e.a = m.x;
     e.b = m.y;
     switch (m.button) {
-    case SDL_BUTTON_LEFT: e.button = 1; break;
-    case SDL_BUTTON_RIGHT: e.button = 2; break;
-    case SDL_BUTTON_MIDDLE: e.button = 4; break;
-    default: e.kind = EventKind::OtherMouse; break;
+        case SDL_BUTTON_LEFT:
+            e.button = 1;
+            break;
+        case SDL_BUTTON_RIGHT:
+            e.button = 2;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            e.button = 4;
+            break;
+        default:
+            e.kind = EventKind::OtherMouse;
+            break;
     }
     pending.push_back(e);
 }
@@ -324,40 +383,55 @@ void translateWheel(const SDL_MouseWheelEvent& w) {
 
 void translate(const SDL_Event& sdl) {
     switch (sdl.type) {
-    case SDL_WINDOWEVENT: {
-        const SDL_WindowEvent& w = sdl.window;
-        Event e = eventFor(EventKind::Paint, w.windowID, w.timestamp);
-        switch (w.event) {
-        case SDL_WINDOWEVENT_EXPOSED: break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            e.kind = EventKind::Resized;
-            e.a = w.data1;
-            e.b = w.data2;
-            break;
-        case SDL_WINDOWEVENT_MOVED:
-            e.kind = EventKind::Moved;
-            e.a = w.data1;
-            e.b = w.data2;
-            break;
-        case SDL_WINDOWEVENT_CLOSE: e.kind = EventKind::Close; break;
-        default: return;
+        case SDL_WINDOWEVENT: {
+            const SDL_WindowEvent& w = sdl.window;
+            Event e = eventFor(EventKind::Paint, w.windowID, w.timestamp);
+            switch (w.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    e.kind = EventKind::Resized;
+                    e.a = w.data1;
+                    e.b = w.data2;
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    e.kind = EventKind::Moved;
+                    e.a = w.data1;
+                    e.b = w.data2;
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    e.kind = EventKind::Close;
+                    break;
+                default:
+                    return;
+            }
+            pending.push_back(e);
+            return;
         }
-        pending.push_back(e);
-        return;
-    }
-    case SDL_MOUSEMOTION: {
-        Event e = eventFor(EventKind::MouseMove, sdl.motion.windowID, sdl.motion.timestamp);
-        e.a = sdl.motion.x;
-        e.b = sdl.motion.y;
-        pending.push_back(e);
-        return;
-    }
-    case SDL_MOUSEBUTTONDOWN: translateMouseButton(sdl.button, true); return;
-    case SDL_MOUSEBUTTONUP: translateMouseButton(sdl.button, false); return;
-    case SDL_MOUSEWHEEL: translateWheel(sdl.wheel); return;
-    case SDL_KEYDOWN: translateKey(sdl.key); return;
-    case SDL_TEXTINPUT: translateText(sdl.text); return;
-    default: break;
+        case SDL_MOUSEMOTION: {
+            Event e = eventFor(EventKind::MouseMove, sdl.motion.windowID, sdl.motion.timestamp);
+            e.a = sdl.motion.x;
+            e.b = sdl.motion.y;
+            pending.push_back(e);
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            translateMouseButton(sdl.button, true);
+            return;
+        case SDL_MOUSEBUTTONUP:
+            translateMouseButton(sdl.button, false);
+            return;
+        case SDL_MOUSEWHEEL:
+            translateWheel(sdl.wheel);
+            return;
+        case SDL_KEYDOWN:
+            translateKey(sdl.key);
+            return;
+        case SDL_TEXTINPUT:
+            translateText(sdl.text);
+            return;
+        default:
+            break;
     }
     if (sdl.type != userEventType || userEventType == 0) return;
     const SDL_UserEvent& u = sdl.user;
@@ -380,7 +454,9 @@ void translate(const SDL_Event& sdl) {
 
 }  // namespace
 
-const char* lastError() { return errorText.c_str(); }
+const char* lastError() {
+    return errorText.c_str();
+}
 
 bool openEvents() {
     if (eventsOpen) return true;
@@ -406,6 +482,17 @@ bool openDisplay() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         errorText = SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; only one asked for by name
+    // (SDL_VIDEODRIVER) is taken.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                   std::strcmp(driver, "evdev") == 0);
+    if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        errorText = "no display (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
         return false;
     }
     videoOpen = true;
@@ -437,7 +524,8 @@ Surface* createSurface(const char* title, int x, int y, int width, int height) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     flags |= title ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
-    SDL_Window* window = SDL_CreateWindow(title ? title : "Window-Place", x, y, width, height, flags);
+    SDL_Window* window =
+        SDL_CreateWindow(title ? title : "Window-Place", x, y, width, height, flags);
     if (!window) {
         errorText = SDL_GetError();
         return nullptr;
@@ -504,7 +592,9 @@ Surface* currentSurface() {
     return current;
 }
 
-std::uint32_t surfaceId(const Surface* s) { return s ? s->id : 0; }
+std::uint32_t surfaceId(const Surface* s) {
+    return s ? s->id : 0;
+}
 
 void resizeBackBuffer(Surface* s, int width, int height) {
     if (!s || (width == s->width && height == s->height)) return;
@@ -557,9 +647,9 @@ bool readScreen(Surface* s, int x, int y, int width, int height, unsigned char* 
     Display* display = info.info.x11.display;
     XSync(display, False);
     // X counts rows from the top.
-    XImage* image = XGetImage(display, info.info.x11.window, x, s->height - y - height,
-                              static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, info.info.x11.window, x, s->height - y - height,
+                  static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return false;
     auto channel = [](unsigned long pixel, unsigned long mask) {
         if (!mask) return 0;
@@ -635,7 +725,9 @@ std::uint32_t ticks() {
     return SDL_GetTicks();
 }
 
-void sleep(unsigned ms) { SDL_Delay(ms); }
+void sleep(unsigned ms) {
+    SDL_Delay(ms);
+}
 
 void startWindowTimer(std::uint32_t surface, int timerId, unsigned interval) {
     if (!openEvents()) return;
@@ -675,7 +767,9 @@ void beep() {
     }
 }
 
-int beepCount() { return beeps; }
+int beepCount() {
+    return beeps;
+}
 
 bool messageBox(const char* caption, const char* text) {
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) == 0;

@@ -63,20 +63,20 @@ void releaseCursor(Surface* surface);
 
 // Translated events.
 enum class EventKind {
-    MouseMove,    // a, b: position
-    ButtonDown,   // button 1 left, 2 right, 4 middle; a, b: position
+    MouseMove,   // a, b: position
+    ButtonDown,  // button 1 left, 2 right, 4 middle; a, b: position
     ButtonUp,
-    OtherMouse,   // extra buttons
-    Wheel,        // a: key state (1 left, 2 right, 4 Shift, 8 Ctrl, 16 middle), b: delta (120 a notch)
+    OtherMouse,  // extra buttons
+    Wheel,  // a: key state (1 left, 2 right, 4 Shift, 8 Ctrl, 16 middle), b: delta (120 a notch)
     Close,
-    Moved,        // a, b: client area position on the screen
-    Resized,      // a, b: client size
+    Moved,    // a, b: client area position on the screen
+    Resized,  // a, b: client size
     Paint,
     Key,          // code: a framework key code; repeat: an auto-repeat
     Char,         // code: a character (CP1251 for letters beyond ASCII)
     WindowTimer,  // code: the window's timer identifier
     ProgramTimer,
-    Quit,         // code: exit code
+    Quit,  // code: exit code
 };
 
 struct Event {

@@ -175,50 +175,51 @@ bool View::keyboard(int code) {
     bool shift = (held & ShiftKeys) != 0, ctrl = (held & CtrlKeys) != 0;
     double step = PanStep * distance / width;
     switch (code) {
-    case KeyUp:
-        if (ctrl) {
-            distance *= DistanceFactor;
-        } else if (shift) {
-            lookAt.y += step;
-        } else {
-            tilt += AngleStep;
-        }
-        break;
-    case KeyDown:
-        if (ctrl) {
-            distance *= InverseDistanceFactor;
-        } else if (shift) {
-            lookAt.y -= step;
-        } else {
-            tilt -= AngleStep;
-        }
-        break;
-    case KeyLeft:
-        if (shift) {
-            lookAt.x += step;
-        } else if (ctrl) {
-            bank -= AngleStep;
-        } else {
-            turn -= AngleStep;
-        }
-        break;
-    case KeyRight:
-        if (shift) {
-            lookAt.x -= step;
-        } else if (ctrl) {
-            bank += AngleStep;
-        } else {
-            turn += AngleStep;
-        }
-        break;
-    case KeyHome:
-        distance = homeDistance;
-        turn = InitialTurn;
-        tilt = InitialTilt;
-        bank = InitialBank;
-        lookAt = InitialLookAt;
-        break;
-    default: return Window::keyboard(code);
+        case KeyUp:
+            if (ctrl) {
+                distance *= DistanceFactor;
+            } else if (shift) {
+                lookAt.y += step;
+            } else {
+                tilt += AngleStep;
+            }
+            break;
+        case KeyDown:
+            if (ctrl) {
+                distance *= InverseDistanceFactor;
+            } else if (shift) {
+                lookAt.y -= step;
+            } else {
+                tilt -= AngleStep;
+            }
+            break;
+        case KeyLeft:
+            if (shift) {
+                lookAt.x += step;
+            } else if (ctrl) {
+                bank -= AngleStep;
+            } else {
+                turn -= AngleStep;
+            }
+            break;
+        case KeyRight:
+            if (shift) {
+                lookAt.x -= step;
+            } else if (ctrl) {
+                bank += AngleStep;
+            } else {
+                turn += AngleStep;
+            }
+            break;
+        case KeyHome:
+            distance = homeDistance;
+            turn = InitialTurn;
+            tilt = InitialTilt;
+            bank = InitialBank;
+            lookAt = InitialLookAt;
+            break;
+        default:
+            return Window::keyboard(code);
     }
     draw();
     return true;

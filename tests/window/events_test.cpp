@@ -54,15 +54,28 @@ struct KeyCase {
 
 TEST_F(KeyTest, EditingAndFunctionKeysGiveTheirCodes) {
     const KeyCase cases[] = {
-        {SDLK_UP, KeyUp},          {SDLK_LEFT, KeyLeft},   {SDLK_HOME, KeyHome},
-        {SDLK_DOWN, KeyDown},      {SDLK_END, KeyEnd},     {SDLK_RIGHT, KeyRight},
-        {SDLK_PAGEUP, KeyPageUp},  {SDLK_PAGEDOWN, KeyPageDown},
-        {SDLK_INSERT, KeyInsert},  {SDLK_DELETE, KeyDelete},
-        {SDLK_F1, KeyF1},          {SDLK_F5, 19},          {SDLK_F12, KeyF12},
-        {SDLK_BACKSPACE, KeyBackspace}, {SDLK_TAB, KeyTab}, {SDLK_RETURN, 13},
-        {SDLK_KP_ENTER, 13},       {SDLK_ESCAPE, 27},
+        {SDLK_UP, KeyUp},
+        {SDLK_LEFT, KeyLeft},
+        {SDLK_HOME, KeyHome},
+        {SDLK_DOWN, KeyDown},
+        {SDLK_END, KeyEnd},
+        {SDLK_RIGHT, KeyRight},
+        {SDLK_PAGEUP, KeyPageUp},
+        {SDLK_PAGEDOWN, KeyPageDown},
+        {SDLK_INSERT, KeyInsert},
+        {SDLK_DELETE, KeyDelete},
+        {SDLK_F1, KeyF1},
+        {SDLK_F5, 19},
+        {SDLK_F12, KeyF12},
+        {SDLK_BACKSPACE, KeyBackspace},
+        {SDLK_TAB, KeyTab},
+        {SDLK_RETURN, 13},
+        {SDLK_KP_ENTER, 13},
+        {SDLK_ESCAPE, 27},
         // Letters, digits and Shift alone give nothing by key: characters come as text.
-        {SDLK_a, -1},              {SDLK_5, -1},           {SDLK_LSHIFT, -1},
+        {SDLK_a, -1},
+        {SDLK_5, -1},
+        {SDLK_LSHIFT, -1},
     };
     for (const KeyCase& c : cases) {
         seenCodes.clear();
@@ -96,8 +109,12 @@ TEST_F(KeyTest, ModifierBitsAreSeparateForLeftAndRight) {
         unsigned bits;
     };
     const ModCase cases[] = {
-        {KMOD_NONE, 0},          {KMOD_RSHIFT, RightShift}, {KMOD_LSHIFT, LeftShift},
-        {KMOD_LCTRL, LeftCtrl},  {KMOD_RCTRL, RightCtrl},   {KMOD_LALT, LeftAlt},
+        {KMOD_NONE, 0},
+        {KMOD_RSHIFT, RightShift},
+        {KMOD_LSHIFT, LeftShift},
+        {KMOD_LCTRL, LeftCtrl},
+        {KMOD_RCTRL, RightCtrl},
+        {KMOD_LALT, LeftAlt},
         {KMOD_RALT, RightAlt},
         {static_cast<SDL_Keymod>(KMOD_LSHIFT | KMOD_RCTRL), LeftShift | RightCtrl},
     };
@@ -304,8 +321,8 @@ TEST_F(MouseTest, WheelGoesToTheWindowItself) {
     pushWheel(w, 1);
     pushWheel(w, -2);
     drain();
-    EXPECT_EQ(mouseCalls, (std::vector<MouseCall>{{'B', 0, 20, 20}, {'W', 8, 0, 120},
-                                                  {'W', 8, 0, -240}}));
+    EXPECT_EQ(mouseCalls,
+              (std::vector<MouseCall>{{'B', 0, 20, 20}, {'W', 8, 0, 120}, {'W', 8, 0, -240}}));
     EXPECT_EQ(w.buttons, 0u);
 }
 
@@ -366,10 +383,10 @@ TEST(TimerTest, WindowTimerTicksOnTheMainThreadAtItsInterval) {
     EXPECT_EQ(w.timerInterval, 0u);
     EXPECT_EQ(w.onTimer, nullptr);
     EXPECT_FALSE(tickLog.offMainThread);
-    double mean = std::chrono::duration<double, std::milli>(tickLog.times.back() -
-                                                            tickLog.times.front())
-                      .count() /
-                  (tickLog.ticks - 1);
+    double mean =
+        std::chrono::duration<double, std::milli>(tickLog.times.back() - tickLog.times.front())
+            .count() /
+        (tickLog.ticks - 1);
     EXPECT_GT(mean, 40);
     EXPECT_LT(mean, 200);
     int after = tickLog.ticks;
@@ -431,7 +448,9 @@ TEST(TimerTest, RunClockCallsUntilTheCallbackSaysStopAndAddsItsTime) {
 }
 
 int budgetCalls = 0;
-bool quickClock() { return ++budgetCalls < 50; }
+bool quickClock() {
+    return ++budgetCalls < 50;
+}
 
 TEST(TimerTest, RunClockRepeatsTheCallbackWithinItsBudget) {
     budgetCalls = 0;
@@ -451,7 +470,9 @@ void recordBox(const char* caption, const char* text) {
     boxCaption = caption;
     boxText = text;
 }
-void printBox(const char* caption, const char* text) { std::fprintf(stderr, "[%s] %s\n", caption, text); }
+void printBox(const char* caption, const char* text) {
+    std::fprintf(stderr, "[%s] %s\n", caption, text);
+}
 
 TEST(AlertTest, InformationBoxReturns) {
     ASSERT_NE(keeper(), nullptr);  // the first window put the box in front of the alert

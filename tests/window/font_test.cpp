@@ -73,7 +73,8 @@ TEST_F(FontTest, FaceNamesResolveToInstalledCyrillicFaces) {
     for (const FaceCase& c : cases) {
         setFont(&p, 20, c.face, 500, c.italic);
         std::string file = glyphFile(p.font->handle);
-        EXPECT_NE(file.find(c.file), std::string::npos) << (c.face ? c.face : "null") << ": " << file;
+        EXPECT_NE(file.find(c.file), std::string::npos)
+            << (c.face ? c.face : "null") << ": " << file;
     }
     // Weight 600 asks for the bold face.
     setFont(&p, 20, "Lucida", 600, false);
@@ -163,8 +164,8 @@ TEST_F(FontTest, GlyphOfZheIsReallyDrawn) {
     EXPECT_GE(ink.right - ink.left, cw / 2);
     EXPECT_GE(ink.bottom, 400 - 40 - 1);  // on the baseline, no descender
     // And it is on the screen.
-    auto shown = screenPixels(w, ink.left, ink.bottom, ink.right - ink.left + 1,
-                              ink.top - ink.bottom + 1);
+    auto shown =
+        screenPixels(w, ink.left, ink.bottom, ink.right - ink.left + 1, ink.top - ink.bottom + 1);
     int lit = 0;
     for (std::size_t i = 0; i < shown.size(); i += 4) lit += shown[i] > 128;
     EXPECT_EQ(lit, ink.count);
@@ -185,7 +186,7 @@ TEST_F(FontTest, LabelOffsetsByFlags) {
         int flags, dx, dy;
     };
     const Expected cases[] = {
-        {0, -w3 / 2, -h / 6},                 // centred slightly below
+        {0, -w3 / 2, -h / 6},  // centred slightly below
         {LabelRight, 4, -h / 6},
         {LabelLeft, -4 - w3, -h / 6},
         {LabelAbove, -w3 / 2, h / 5 + 3},

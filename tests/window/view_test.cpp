@@ -1,10 +1,11 @@
 // The 3-D view: construction, camera set-up and navigation by keys, wheel and drags.
+#include "window/view.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "window/view.h"
 #include "window_support.h"
 
 namespace windowtest {

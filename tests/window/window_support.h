@@ -26,8 +26,12 @@ Window* keeper();
 // Destroys the keeper (tests of the program's end).
 void dropKeeper();
 
-inline std::uint32_t idOf(const Window& w) { return platform::surfaceId(w.surface()); }
-inline SDL_Window* sdlWindow(const Window& w) { return SDL_GetWindowFromID(idOf(w)); }
+inline std::uint32_t idOf(const Window& w) {
+    return platform::surfaceId(w.surface());
+}
+inline SDL_Window* sdlWindow(const Window& w) {
+    return SDL_GetWindowFromID(idOf(w));
+}
 
 // Processes every pending message.
 inline void drain() {

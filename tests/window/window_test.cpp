@@ -21,7 +21,9 @@ public:
 
 }  // namespace
 
-Window* keeper() { return keeperWindow; }
+Window* keeper() {
+    return keeperWindow;
+}
 
 void dropKeeper() {
     delete keeperWindow;
@@ -258,7 +260,7 @@ TEST(WindowTest, CloseReleasesAreasAndTheSystemWindow) {
     EXPECT_EQ(area.picture, nullptr);
     EXPECT_EQ(findWindow(id), nullptr);
     EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
-    w->close();  // a second close does nothing
+    w->close();   // a second close does nothing
     area.show();  // nor do operations on an area of a closed window
     delete w;
 }
