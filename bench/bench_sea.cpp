@@ -56,15 +56,21 @@ void BM_FullFill(benchmark::State& state) {
         static_cast<double>(field->rows) * field->columns,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FullFill)->ArgNames({"threads", "mode"})->Args({2, 5})->Args({1, 5})->Args({2, 1})
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FullFill)
+    ->ArgNames({"threads", "mode"})
+    ->Args({2, 5})
+    ->Args({1, 5})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The same fill with the plain formulas (trainDisplacement per node and train), rows split among
 // the threads: the reference the kernel is measured against.
 void BM_FullFillScalar(benchmark::State& state) {
     useThreads(state);
     auto field = defaultSea(5);
-    std::unique_ptr<Point[]> grid(new Point[static_cast<std::size_t>(field->rows) * field->columns]);
+    std::unique_ptr<Point[]> grid(
+        new Point[static_cast<std::size_t>(field->rows) * field->columns]);
     int rows = field->rows, columns = field->columns;
     for (auto _ : state) {
         field->modelTime += field->subStep;
@@ -75,13 +81,19 @@ void BM_FullFillScalar(benchmark::State& state) {
             for (int j = 0; j < columns; ++j) {
                 Point s{f.cellSize * j - f.length / 2, f.cellSize * (i - (rows - 1) / 2.0), 0};
                 grid[static_cast<std::size_t>(i) * columns + j] =
-                    trainDisplacement(f.trains[0], at, s) + (trainDisplacement(f.trains[1], at, s) - s) +
+                    trainDisplacement(f.trains[0], at, s) +
+                    (trainDisplacement(f.trains[1], at, s) - s) +
                     (trainDisplacement(f.trains[2], at, s) - s);
             }
         benchmark::DoNotOptimize(grid.get());
     }
 }
-BENCHMARK(BM_FullFillScalar)->ArgName("threads")->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FullFillScalar)
+    ->ArgName("threads")
+    ->Arg(2)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // One sub-step as the hydrostatics sees it: the sea updated, then its level read at the vertices
 // of a 100 m × 16 m hull (2 000 points on the outline and the bottom) under a turning course.
@@ -109,8 +121,14 @@ void BM_HullSubStep(benchmark::State& state) {
     state.counters["blocks"] = field->grid.currentBlocks();
     state.counters["of"] = field->grid.blockCount();
 }
-BENCHMARK(BM_HullSubStep)->ArgNames({"threads", "mode"})->Args({2, 5})->Args({2, 1})->Args({2, 2})
-    ->Args({2, 6})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_HullSubStep)
+    ->ArgNames({"threads", "mode"})
+    ->Args({2, 5})
+    ->Args({2, 1})
+    ->Args({2, 2})
+    ->Args({2, 6})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // advanceTrain of the three default trains for one sub-step (three parallel sections), Eulerian
 // (mode 2) and Lagrangian (mode 6), the ship at rest.
@@ -132,8 +150,13 @@ void BM_AdvanceTrains(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_AdvanceTrains)->ArgNames({"threads", "mode"})->Args({2, 2})->Args({2, 6})->Args({1, 2})
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AdvanceTrains)
+    ->ArgNames({"threads", "mode"})
+    ->Args({2, 2})
+    ->Args({2, 6})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // Names of the vector entry points the kernel may call, by instruction set.
 const char* const VectorEntries[] = {"_ZGVeN8v_sin", "_ZGVdN4v_sin", "_ZGVbN2v_sin",

@@ -34,7 +34,9 @@ bool setupSea(Field& field, const TrainSetting (&settings)[3]) {
 namespace {
 
 // Row index of the resting sea grid's centre line, (R − 1)/2 as a real number.
-double rowOrigin(const Field& field) { return (field.rows - 1) / 2.0; }
+double rowOrigin(const Field& field) {
+    return (field.rows - 1) / 2.0;
+}
 
 SeaFill fillFor(const Field& field, SeaFill::Kind kind) {
     SeaFill fill;
@@ -48,7 +50,9 @@ SeaFill fillFor(const Field& field, SeaFill::Kind kind) {
 
 }  // namespace
 
-void layGrid(Field& field) { field.grid.lay(field.cellSize, field.length / 2, rowOrigin(field)); }
+void layGrid(Field& field) {
+    field.grid.lay(field.cellSize, field.length / 2, rowOrigin(field));
+}
 
 void resetTrains(Field& field) {
     for (WaveTrain& train : field.trains) resetTrain(train, field.modelTime, field.seaMode);
@@ -59,7 +63,8 @@ void theoreticalSea(Field& field, const Point& ship) {
     WaveInstant at = field.instant(ship);
     for (int k = 0; k < 3; ++k) {
         fill.trochoids[k] = trochoidCoefficients(field.trains[k], at);
-        fill.lattices[k] = trochoidLattice(fill.trochoids[k], fill.cellSize, fill.halfLength, fill.rowOrigin);
+        fill.lattices[k] =
+            trochoidLattice(fill.trochoids[k], fill.cellSize, fill.halfLength, fill.rowOrigin);
     }
     field.grid.request(fill);
 }
@@ -145,7 +150,9 @@ double seaLevel(const Field& field, double x, double y) {
            (1 - fx) * ((1 - fy) * g(r, c).z + fy * g(r + 1, c).z);
 }
 
-Point seaPoint(const Field& field, const Point& p) { return {p.x, p.y, seaLevel(field, p.x, p.y)}; }
+Point seaPoint(const Field& field, const Point& p) {
+    return {p.x, p.y, seaLevel(field, p.x, p.y)};
+}
 
 Point seaDisplacement(const Field& field, const WaveInstant& at, const Point& p) {
     Point d1 = trainDisplacement(field.trains[WindWave], at, p);
@@ -248,17 +255,16 @@ SeaStatus seaStatus(const Field& field, const DayTime& clock) {
     CalendarDate date = calendarDate(clock.day);
     // angleText keeps its text in one buffer: each use is copied before the next.
     std::string time = angleText(clock.hours, 3, HourUnit);
-    status.pieces.push_back({ClockColour, format("%04d %s %02d, %s%s <= %d", date.year,
-                                                 monthName(date.month), date.day,
-                                                 weekdayName(clock.day), time.c_str(),
-                                                 field.stepCount)});
+    status.pieces.push_back(
+        {ClockColour, format("%04d %s %02d, %s%s <= %d", date.year, monthName(date.month), date.day,
+                             weekdayName(clock.day), time.c_str(), field.stepCount)});
     if (field.pauseFlag || field.stopFlag)
         status.pieces.push_back({PauseColour, field.stopFlag ? " <стоп>" : " <pause>"});
     // The model lags the clock by more than a second.
     if (field.elapsedHours * 3600 - field.modelTime > 1) {
         std::string elapsed = format(" {%s", angleText(field.elapsedHours, 3, HourUnit));
-        std::string lag = format("%s}", angleText(field.modelTime / 3600 - field.elapsedHours, 3,
-                                                  DegreeUnit));
+        std::string lag =
+            format("%s}", angleText(field.modelTime / 3600 - field.elapsedHours, 3, DegreeUnit));
         status.pieces.push_back({LagColour, elapsed + lag});
     }
     if (field.reentryCount > 0)

@@ -52,7 +52,7 @@ struct SeaHooks {
 };
 
 class Field {
-public:
+  public:
     // The defaults for a sea area of length × width metres and the display time step δt (s):
     // three trains not yet set up, sea model 1 with the Lagrangian flag, model clock and counters
     // at 0, the experiment's start at the present clock reading.
@@ -70,12 +70,13 @@ public:
     int columns = 0, rows = 0;         // grid size Q × R
     int stepCount = 0;                 // 0 before the initial hydrostatics, then 1 + sub-steps
     WaveTrain trains[3] = {WaveTrain{WindWaveName}, WaveTrain{SwellName}, WaveTrain{SurgeName}};
-    std::uint8_t seaMode = DefaultSeaMode;  // bits 0–1 model, 2 Lagrangian, 3–4 colouring, 5–6 water
-    SeaGrid grid;                      // the sea surface, rows × columns nodes
+    std::uint8_t seaMode =
+        DefaultSeaMode;  // bits 0–1 model, 2 Lagrangian, 3–4 colouring, 5–6 water
+    SeaGrid grid;        // the sea surface, rows × columns nodes
 
     // Values of the running experiment kept with the sea.
-    double subStep;                            // model sub-step Δt, s
-    double groupFactor = InitialGroupFactor;   // D of the group pattern
+    double subStep;                           // model sub-step Δt, s
+    double groupFactor = InitialGroupFactor;  // D of the group pattern
     int pauseFlag = 0, stopFlag = 0, reentryCount = 0;
 
     SeaHooks hooks;

@@ -7,7 +7,9 @@
 
 namespace zarnia {
 
-SeaGrid::~SeaGrid() { table_ = allocateRows<Point>(0, 0, table_); }
+SeaGrid::~SeaGrid() {
+    table_ = allocateRows<Point>(0, 0, table_);
+}
 
 void SeaGrid::resize(int rows, int columns) {
     if (rows < 0) rows = 0;
@@ -23,10 +25,14 @@ void SeaGrid::resize(int rows, int columns) {
     int blocks = blockRows_ * blockColumns_;
     stamps_ = std::make_unique<std::atomic<std::uint32_t>[]>(static_cast<std::size_t>(blocks));
     for (int b = 0; b < blocks; ++b) stamps_[b].store(generation_, std::memory_order_relaxed);
-    rowStamps_ = std::make_unique<std::atomic<std::uint32_t>[]>(static_cast<std::size_t>(blockRows_));
-    columnStamps_ = std::make_unique<std::atomic<std::uint32_t>[]>(static_cast<std::size_t>(blockColumns_));
-    for (int b = 0; b < blockRows_; ++b) rowStamps_[b].store(generation_, std::memory_order_relaxed);
-    for (int b = 0; b < blockColumns_; ++b) columnStamps_[b].store(generation_, std::memory_order_relaxed);
+    rowStamps_ =
+        std::make_unique<std::atomic<std::uint32_t>[]>(static_cast<std::size_t>(blockRows_));
+    columnStamps_ =
+        std::make_unique<std::atomic<std::uint32_t>[]>(static_cast<std::size_t>(blockColumns_));
+    for (int b = 0; b < blockRows_; ++b)
+        rowStamps_[b].store(generation_, std::memory_order_relaxed);
+    for (int b = 0; b < blockColumns_; ++b)
+        columnStamps_[b].store(generation_, std::memory_order_relaxed);
     // Sines and cosines of three angles for three trains.
     rowTables_ = std::make_unique<double[]>(18 * static_cast<std::size_t>(rows));
     columnTables_ = std::make_unique<double[]>(18 * static_cast<std::size_t>(columns));

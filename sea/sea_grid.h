@@ -38,13 +38,13 @@ struct SeaFill {
     bool lagrangian = false;  // nodes are displaced particles, else fixed points with an elevation
     // Resting position of node (i, j): (cellSize·j − halfLength, cellSize·(i − rowOrigin), 0).
     double cellSize = 1, halfLength = 0, rowOrigin = 0;
-    TrochoidCoefficients trochoids[3];                 // Theoretical
-    TrochoidLattice lattices[3];                       // Theoretical: angles on the resting lattice
+    TrochoidCoefficients trochoids[3];  // Theoretical
+    TrochoidLattice lattices[3];        // Theoretical: angles on the resting lattice
     const WaveTrain* trains[3] = {nullptr, nullptr, nullptr};  // Sampled
 };
 
 class SeaGrid {
-public:
+  public:
     static constexpr int BlockSide = 8;  // nodes along each side of a lazily filled block
 
     SeaGrid() = default;
@@ -78,7 +78,7 @@ public:
     // The pending fill.
     const SeaFill& fill() const { return fill_; }
 
-private:
+  private:
     void ensureBlock(int block) const {
         if (stamps_[block].load(std::memory_order_acquire) != generation_) fillBlock(block);
     }

@@ -50,8 +50,10 @@ void finish(const TrochoidCoefficients& c, int n, const double* __restrict x,
         bool same = aPositive == bPositive;
         bool flip = !aPositive && !bPositive;
         bool quarterBack = cA[i] > 0 && !bPositive;
-        double ei = same ? (flip ? -cosPhase[i] : cosPhase[i]) : (quarterBack ? -sinPhase[i] : sinPhase[i]);
-        double fi = same ? (flip ? -sinPhase[i] : sinPhase[i]) : (quarterBack ? cosPhase[i] : -cosPhase[i]);
+        double ei =
+            same ? (flip ? -cosPhase[i] : cosPhase[i]) : (quarterBack ? -sinPhase[i] : sinPhase[i]);
+        double fi =
+            same ? (flip ? -sinPhase[i] : sinPhase[i]) : (quarterBack ? cosPhase[i] : -cosPhase[i]);
         e[i] = ei;
         f[i] = fi;
         radius[i] = r * std::exp(k * ((ei - 1) * r));
@@ -59,11 +61,13 @@ void finish(const TrochoidCoefficients& c, int n, const double* __restrict x,
     if (c.asymmetry != 0) {
         const double a = c.asymmetry * k;
 #pragma omp simd
-        for (int i = 0; i < n; ++i) radius[i] = radius[i] * std::exp(a * radius[i] * (1 - sinPhase[i]));
+        for (int i = 0; i < n; ++i)
+            radius[i] = radius[i] * std::exp(a * radius[i] * (1 - sinPhase[i]));
     }
 #pragma omp simd
     for (int i = 0; i < n; ++i) {
-        double amp = std::fabs(sB[i] * cA[i]) * std::exp(c.bulge * cosPhase[i] * radius[i]) * radius[i];
+        double amp =
+            std::fabs(sB[i] * cA[i]) * std::exp(c.bulge * cosPhase[i] * radius[i]) * radius[i];
         amplitude[i] = front[i] < 0 ? 0.0 : amp;
     }
     // Only near the front: the ramp over the first wavelength.

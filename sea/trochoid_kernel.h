@@ -18,18 +18,18 @@ namespace zarnia {
 
 // Everything the batch reads of one train at one instant, prepared in IEEE arithmetic.
 struct TrochoidCoefficients {
-    double shipX = 0, shipY = 0;  // the ship's horizontal position, m
-    double rxx = 1, rxy = 0;      // sea → train coordinates: lx = gx·rxx + gy·rxy
-    double ryx = 0, ryy = 1;      //                          ly = gx·ryx + gy·ryy
-    double axisX = 1, axisY = 0;  // the train's x axis in the sea frame
-    double travel = 0;            // s = T·C − s0, distance the front has run, m
-    double halfTravel = 0;        // s/2
-    double waveNumber = 1;        // k = 2π/λ, rad/m
-    double radius = 0;            // r = ζ/2, m
+    double shipX = 0, shipY = 0;              // the ship's horizontal position, m
+    double rxx = 1, rxy = 0;                  // sea → train coordinates: lx = gx·rxx + gy·rxy
+    double ryx = 0, ryy = 1;                  //                          ly = gx·ryx + gy·ryy
+    double axisX = 1, axisY = 0;              // the train's x axis in the sea frame
+    double travel = 0;                        // s = T·C − s0, distance the front has run, m
+    double halfTravel = 0;                    // s/2
+    double waveNumber = 1;                    // k = 2π/λ, rad/m
+    double radius = 0;                        // r = ζ/2, m
     double groupFactor = InitialGroupFactor;  // D
-    double crestTerm = 0;         // π/crestScale, rad/m (0 for long crests)
-    double asymmetry = 0;         // crest asymmetry factor
-    double bulge = 0;             // −k·(8π/3)·r/λ: the exponent of the amplitude per cos φ·R
+    double crestTerm = 0;                     // π/crestScale, rad/m (0 for long crests)
+    double asymmetry = 0;                     // crest asymmetry factor
+    double bulge = 0;  // −k·(8π/3)·r/λ: the exponent of the amplitude per cos φ·R
 };
 
 TrochoidCoefficients trochoidCoefficients(const WaveTrain& train, const WaveInstant& at);

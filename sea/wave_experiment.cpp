@@ -97,8 +97,10 @@ void eulerBoundary(WaveTrain& train, const WaveInstant& at, double h, double r) 
         Sides x = sides(j, n), y = sides(i, m);
         // The theoretical change of elevation over h.
         double c = 4 * (trainNode(train, later, i, j).z - trainNode(train, earlier, i, j).z);
-        double gx = (eta[i][j + x.forward].z - eta[i][j + x.backward].z) / (ds * (x.forward - x.backward));
-        double gy = (eta[i + y.forward][j].z - eta[i + y.backward][j].z) / (ds * (y.forward - y.backward));
+        double gx =
+            (eta[i][j + x.forward].z - eta[i][j + x.backward].z) / (ds * (x.forward - x.backward));
+        double gy =
+            (eta[i + y.forward][j].z - eta[i + y.backward][j].z) / (ds * (y.forward - y.backward));
         return c + x.sign * (gx - c * ex * r / h) + y.sign * (gy - c * ey * r / h);
     };
     auto apply = [&](int i, int j, double d) { eta[i][j].z += d; };
@@ -186,7 +188,8 @@ void advanceTrain(WaveTrain& train, const SchemeSettings& settings, const WaveIn
     if (!train.nodes) return;
     if (settings.lagrangian && !train.flows) {
         std::size_t rowBytes = static_cast<std::size_t>(train.columns + 1) * sizeof(Point);
-        train.flows = allocateRows<Point>(static_cast<std::size_t>(train.rows + 1), rowBytes, nullptr);
+        train.flows =
+            allocateRows<Point>(static_cast<std::size_t>(train.rows + 1), rowBytes, nullptr);
     }
     SchemeSplit split = splitSubStep(train, settings.subStep, s);
     for (int q = 1; q <= split.count; ++q) {

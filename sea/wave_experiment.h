@@ -16,7 +16,7 @@ namespace zarnia {
 
 // What a scheme step reads besides its own train.
 struct SchemeSettings {
-    double subStep = 0;                 // Δt, s
+    double subStep = 0;                      // Δt, s
     double timeDivisor = 4.242640687119286;  // δt/Δt, enters the Lagrangian ring forcing
     bool lagrangian = false;
 };

@@ -21,7 +21,9 @@ Point** zeroGrid(int rows, int columns, Point** grid) {
     return grid;
 }
 
-Point** freeGrid(Point** grid) { return allocateRows<Point>(0, 0, grid); }
+Point** freeGrid(Point** grid) {
+    return allocateRows<Point>(0, 0, grid);
+}
 
 // Half the number of grid cells over a span, plus one: the train grid reaches a little beyond the
 // sea area on both sides of the ship. Largest half count accepted.
@@ -45,8 +47,8 @@ bool setupTrain(WaveTrain& train, double wavelength, double steepness, double di
     // A wavelength, time step or area that is not positive gives no grid at all, and a grid far
     // beyond any sea area (a wavelength of millimetres) is not built either.
     if (!(wavelength > 0) || !(timeStep > 0) || !(seaLength > 0) || !(seaWidth > 0) ||
-        !(halfColumns <= MaxHalfCells) || !(halfRows <= MaxHalfCells) || !std::isfinite(steepness) ||
-        !std::isfinite(direction))
+        !(halfColumns <= MaxHalfCells) || !(halfRows <= MaxHalfCells) ||
+        !std::isfinite(steepness) || !std::isfinite(direction))
         return false;
     int a = static_cast<int>(halfColumns);
     int b = static_cast<int>(halfRows);
@@ -121,7 +123,8 @@ void trochoidDisplace(const WaveTrain& train, double groupFactor, double s, Poin
     // Orbit radius decaying with the depth of the particle's mean level.
     double radius = r * std::exp(k * (p.z + (e - 1) * r));
     // The wind wave's crests are sharper than its troughs.
-    if (train.asymmetry != 0) radius = radius * std::exp(train.asymmetry * k * radius * (1 - sinPhase));
+    if (train.asymmetry != 0)
+        radius = radius * std::exp(train.asymmetry * k * radius * (1 - sinPhase));
     double amplitude = std::fabs(sB * cA) *
                        std::exp(-k * cosPhase * SteepnessPerHeight * r * radius / train.length) *
                        radius;

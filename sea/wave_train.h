@@ -17,11 +17,11 @@
 
 namespace zarnia {
 
-constexpr double GRAVITY = 9.8106;                        // m/s²
-constexpr double GravityPerTwoPi = 1.5614054846973486;    // g/(2π), m/s²
+constexpr double GRAVITY = 9.8106;                          // m/s²
+constexpr double GravityPerTwoPi = 1.5614054846973486;      // g/(2π), m/s²
 constexpr double HeightPerSteepness = 0.11936620731892152;  // 3/(8π): ζ = α·λ·3/(8π)
 constexpr double SteepnessPerHeight = 8.377580409572781;    // 8π/3: α = ζ·(8π/3)/λ
-constexpr double WindWaveAsymmetry = 0.7071067811865476;    // √2/2, crest asymmetry of the wind wave
+constexpr double WindWaveAsymmetry = 0.7071067811865476;  // √2/2, crest asymmetry of the wind wave
 
 // The group factor D stretches the group pattern along the train: 17.78 before the first sea step,
 // then 17.6 on the theoretical sea (models 0 and 1) and 10 in the computational experiment.
@@ -38,9 +38,15 @@ inline constexpr const char* SurgeName = "Вал";
 // experiments) and the Lagrangian flag (grid nodes are moving particles, high waves with drift).
 constexpr std::uint8_t SeaModelMask = 3;
 constexpr std::uint8_t LagrangianFlag = 4;
-inline int seaModelOf(std::uint8_t seaMode) { return seaMode & SeaModelMask; }
-inline bool isLagrangian(std::uint8_t seaMode) { return (seaMode & LagrangianFlag) != 0; }
-inline bool isComputational(std::uint8_t seaMode) { return seaModelOf(seaMode) >= 2; }
+inline int seaModelOf(std::uint8_t seaMode) {
+    return seaMode & SeaModelMask;
+}
+inline bool isLagrangian(std::uint8_t seaMode) {
+    return (seaMode & LagrangianFlag) != 0;
+}
+inline bool isComputational(std::uint8_t seaMode) {
+    return seaModelOf(seaMode) >= 2;
+}
 
 // Where and when the waves are evaluated: the model time, the ship's horizontal position (the
 // origin of the ship-relative sea coordinates; its z is not used) and the group factor in force.
@@ -60,20 +66,20 @@ struct WaveInstant {
 // One wave train. The axes of the Base are the train's frame: x points against the direction of
 // travel (the waves run towards −x), z is vertical; the origin is not used.
 struct WaveTrain : Base {
-    const char* name;        // "Волна", "Зыбь" or "Вал"; also the train's scenario keyword
-    int columns = 0;         // grid cells along the sea's x axis (even); columns + 1 nodes a row
-    int rows = 0;            // grid cells along the sea's y axis (even); rows + 1 node rows
-    double speed = 0;        // phase speed C, m/s
-    double frequency = 0;    // circular frequency ω, rad/s
-    double step = 1;         // grid step δS = C·δt, m
-    double asymmetry = 0;    // crest asymmetry factor
-    double start = 1;        // front start distance s0, m
-    double lead = 0;         // distance of the front ahead of the ship at a reset, wavelengths
-    double length = 1;       // wavelength λ, m
-    double height = 0.1;     // wave height ζ, crest to trough, m
-    double crestScale = 6;   // 2πλ/α, m: transverse scale of the group pattern
-    Point** nodes = nullptr; // own grid, rows + 1 rows of columns + 1 nodes
-    Point** flows = nullptr; // companion grid of the Lagrangian computational scheme, or none
+    const char* name;  // "Волна", "Зыбь" or "Вал"; also the train's scenario keyword
+    int columns = 0;   // grid cells along the sea's x axis (even); columns + 1 nodes a row
+    int rows = 0;      // grid cells along the sea's y axis (even); rows + 1 node rows
+    double speed = 0;  // phase speed C, m/s
+    double frequency = 0;     // circular frequency ω, rad/s
+    double step = 1;          // grid step δS = C·δt, m
+    double asymmetry = 0;     // crest asymmetry factor
+    double start = 1;         // front start distance s0, m
+    double lead = 0;          // distance of the front ahead of the ship at a reset, wavelengths
+    double length = 1;        // wavelength λ, m
+    double height = 0.1;      // wave height ζ, crest to trough, m
+    double crestScale = 6;    // 2πλ/α, m: transverse scale of the group pattern
+    Point** nodes = nullptr;  // own grid, rows + 1 rows of columns + 1 nodes
+    Point** flows = nullptr;  // companion grid of the Lagrangian computational scheme, or none
 
     explicit WaveTrain(const char* trainName = "") : name(trainName) {}
     ~WaveTrain();
@@ -81,7 +87,7 @@ struct WaveTrain : Base {
     WaveTrain& operator=(const WaveTrain&) = delete;
 
     double waveNumber() const { return 6.283185307179586 / length; }  // k = 2π/λ, rad/m
-    double period() const { return length / speed; }       // τ, s
+    double period() const { return length / speed; }                  // τ, s
 };
 
 // Derives the train from its wavelength λ (m), relative steepness α and direction A (degrees, the

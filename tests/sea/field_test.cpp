@@ -100,7 +100,9 @@ TEST(Field, GridRestsAtItsNodesAndTheLevelThereIsExact) {
     // Particles at rest (a sampled sea of trains at rest, with elevations): the cell walk lands
     // on each node and gives its z (up to the rounding of the sampled positions).
     auto field = defaultSea(2 | LagrangianFlag);
-    shapeTrain(field->trains[WindWave], [](Point p) { return Point{p.x, p.y, std::sin(p.x / 9) + std::cos(p.y / 7)}; });
+    shapeTrain(field->trains[WindWave], [](Point p) {
+        return Point{p.x, p.y, std::sin(p.x / 9) + std::cos(p.y / 7)};
+    });
     sampledSea(*field);
     const SeaGrid& g = field->grid;
     for (int i = 0; i < field->rows; i += 2)
@@ -118,9 +120,10 @@ TEST(Field, LevelIsBilinearAndExtrapolatesOutsideTheGrid) {
     struct Case {
         double x, y;
     };
-    const Case cases[] = {{0, 0},       {13.3, -7.1},  {399, 355},     {-399, -359},
-                          {450, 10},    {-430, -30},   {20, 400},      {600, -500}};
-    for (const Case& c : cases) EXPECT_NEAR(seaLevel(*field, c.x, c.y), plane(c.x, c.y), 1e-9) << c.x << " " << c.y;
+    const Case cases[] = {{0, 0},    {13.3, -7.1}, {399, 355}, {-399, -359},
+                          {450, 10}, {-430, -30},  {20, 400},  {600, -500}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(seaLevel(*field, c.x, c.y), plane(c.x, c.y), 1e-9) << c.x << " " << c.y;
 }
 
 TEST(Field, LagrangianSearchWalksToTheDisplacedCell) {
@@ -135,10 +138,12 @@ TEST(Field, LagrangianSearchWalksToTheDisplacedCell) {
     sampledSea(*field);
     for (double x = -350; x < 350; x += 37.1)
         for (double y = -300; y < 300; y += 41.3)
-            EXPECT_NEAR(seaLevel(*field, x, y), 0.01 * (x - 13.7) - 0.02 * (y - 5.2), 1e-9) << x << " " << y;
+            EXPECT_NEAR(seaLevel(*field, x, y), 0.01 * (x - 13.7) - 0.02 * (y - 5.2), 1e-9)
+                << x << " " << y;
     // The plain look-up of the same grid (the flag cleared) takes the resting cell and differs.
     field->seaMode = 2;
-    EXPECT_GT(std::fabs(seaLevel(*field, 100, 50) - (0.01 * (100 - 13.7) - 0.02 * (50 - 5.2))), 0.03);
+    EXPECT_GT(std::fabs(seaLevel(*field, 100, 50) - (0.01 * (100 - 13.7) - 0.02 * (50 - 5.2))),
+              0.03);
 }
 
 TEST(Field, CalmSeaMotionAndDisplacement) {
@@ -168,11 +173,17 @@ TEST(Field, CalmSeaMotionAndDisplacement) {
 TEST(SeaStep, CatchesUpInSubStepsAtMostAboutASecondPerCall) {
     auto field = defaultSea();
     std::string calls;
-    field->hooks.shipPosition = [&] { calls += "s"; return Point{}; };
+    field->hooks.shipPosition = [&] {
+        calls += "s";
+        return Point{};
+    };
     field->hooks.hydrostatics = [&] { calls += "h"; };
     field->hooks.motion = [&] { calls += "m"; };
     field->hooks.protocol = [&] { calls += "p"; };
-    field->hooks.processMessages = [&] { calls += "w"; return true; };
+    field->hooks.processMessages = [&] {
+        calls += "w";
+        return true;
+    };
     double dt = 0.5 / 4.242640687119286;
     // Caught up: no step, only the messages.
     EXPECT_EQ(seaStep(*field, 0.0), 0);
@@ -215,7 +226,10 @@ TEST(SeaStep, CalmSeaKeepsItsGridAndModelsSetTheGroupFactor) {
 TEST(SeaStep, ComputationalSeaAsksForTheShipsLastStep) {
     auto field = defaultSea(2);
     int asked = 0;
-    field->hooks.shipStepBack = [&] { ++asked; return Point{-3, 0, 0}; };
+    field->hooks.shipStepBack = [&] {
+        ++asked;
+        return Point{-3, 0, 0};
+    };
     seaStep(*field, 1.0);
     EXPECT_EQ(asked, 9);
     EXPECT_EQ(field->groupFactor, 10.0);
@@ -245,7 +259,8 @@ void compareLazyAndFull(std::uint8_t seaMode, bool toggleFlag) {
         ship += Point{0.9, -0.4, 0};
         int i0 = 140 + n % 5, j0 = 150 + n % 7;
         for (int i = i0; i < i0 + 12; ++i)
-            for (int j = j0; j < j0 + 30; j += 3) ASSERT_EQ(lazy->grid(i, j), full->grid(i, j)) << n;
+            for (int j = j0; j < j0 + 30; j += 3)
+                ASSERT_EQ(lazy->grid(i, j), full->grid(i, j)) << n;
         double x = full->grid(i0, j0).x + 0.37, y = full->grid(i0, j0).y + 0.61;
         ASSERT_EQ(seaLevel(*lazy, x, y), seaLevel(*full, x, y)) << n;
         // Reading near the hull computes a few blocks, not the sea.
@@ -413,7 +428,8 @@ TEST(SeaTimer, StatusStripText) {
     EXPECT_EQ(seaStatus(*field, clock).pieces.size(), 3u);
 }
 
-// ---- The theoretical fill against the formulas ---------------------------------------------------
+// ---- The theoretical fill against the formulas
+// ---------------------------------------------------
 
 TEST(TheoreticalSea, GridEqualsTheTrochoidFormulas) {
     // The grid's fast fill (vector maths, angles from row and column tables) against the plain

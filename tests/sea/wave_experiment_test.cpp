@@ -42,16 +42,16 @@ TEST(SchemeSplit, ShipMotionSplitsTheSubStep) {
     struct Case {
         double along;  // the ship's step along e, in units of C·Δt (into the waves when positive)
         int count;
-        double b;      // the stretched sub-step, in units of Δt
+        double b;  // the stretched sub-step, in units of Δt
     };
     const Case cases[] = {
-        {0, 1, 1},        // at rest: one scheme step, h = r = Δt
-        {0.1, 2, 1.1},    // into the waves by 0.1·C·Δt: |b/Δt + 0.9| = 2
-        {0.05, 1, 1.05},  // less: still one step
-        {1.5, 3, 2.5},    // fast into the waves: three steps
-        {-0.5, 1, 0.5},   // with the waves: b shorter, one step
-        {-0.95, 1, 0.05}, // |b/Δt + 0.9| < 1: k raised to 1, h = Δt, r = b
-        {-3, 1, -2},      // overtaking the waves: |−2 + 0.9| = 1.1
+        {0, 1, 1},         // at rest: one scheme step, h = r = Δt
+        {0.1, 2, 1.1},     // into the waves by 0.1·C·Δt: |b/Δt + 0.9| = 2
+        {0.05, 1, 1.05},   // less: still one step
+        {1.5, 3, 2.5},     // fast into the waves: three steps
+        {-0.5, 1, 0.5},    // with the waves: b shorter, one step
+        {-0.95, 1, 0.05},  // |b/Δt + 0.9| < 1: k raised to 1, h = Δt, r = b
+        {-3, 1, -2},       // overtaking the waves: |−2 + 0.9| = 1.1
     };
     for (const Case& k : cases) {
         // The hull's track gives the last step taken backwards.
@@ -90,9 +90,11 @@ TEST(WaveExperiment, GridStaysAtRestBeforeTheFrontArrives) {
         // their resting spacing.
         std::vector<Point> now = copyGrid(t.nodes, t.rows, t.columns);
         double drift = 0, flow = 0;
-        for (std::size_t k = 0; k < now.size(); ++k) drift = std::max(drift, norm(now[k] - rest[k]));
+        for (std::size_t k = 0; k < now.size(); ++k)
+            drift = std::max(drift, norm(now[k] - rest[k]));
         if (lagrangian)
-            for (const Point& f : copyGrid(t.flows, t.rows, t.columns)) flow = std::max(flow, norm(f));
+            for (const Point& f : copyGrid(t.flows, t.rows, t.columns))
+                flow = std::max(flow, norm(f));
         if (lagrangian) {
             EXPECT_LT(drift, 1e-9);
             EXPECT_LT(flow, 1e-9);
@@ -166,7 +168,8 @@ TEST(WaveExperiment, RingIncrementsComeFromTheValuesBeforeTheWalk) {
             }
             for (int i = 0; i <= walked.rows; ++i)
                 for (int j = 0; j <= walked.columns; ++j)
-                    walked.nodes[i][j] = copied.nodes[i][j] = {noise(random), noise(random), noise(random)};
+                    walked.nodes[i][j] =
+                        copied.nodes[i][j] = {noise(random), noise(random), noise(random)};
             WaveInstant at{200, {3, -4, 0}, ComputedGroupFactor};
             double h = SubStep / 2, r = SubStep * 0.55;
             if (lagrangian) {

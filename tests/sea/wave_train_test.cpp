@@ -79,10 +79,10 @@ TEST(WaveTrain, NewTrainDefaultsAndRefusedSetups) {
     EXPECT_EQ(t.crestScale, 6.0);
     EXPECT_EQ(t.nodes, nullptr);
     // Inputs that give no grid leave the train as it was.
-    const double bad[][6] = {{0, 0.5, 0, 0.5, 800, 720},     {-10, 0.5, 0, 0.5, 800, 720},
-                             {NAN, 0.5, 0, 0.5, 800, 720},   {64, 0.5, 0, 0, 800, 720},
-                             {64, 0.5, 0, 0.5, -1, 720},     {64, 0.5, 0, 0.5, 800, 0},
-                             {1e-6, 0.5, 0, 0.5, 800, 720},  {64, NAN, 0, 0.5, 800, 720}};
+    const double bad[][6] = {{0, 0.5, 0, 0.5, 800, 720},    {-10, 0.5, 0, 0.5, 800, 720},
+                             {NAN, 0.5, 0, 0.5, 800, 720},  {64, 0.5, 0, 0, 800, 720},
+                             {64, 0.5, 0, 0.5, -1, 720},    {64, 0.5, 0, 0.5, 800, 0},
+                             {1e-6, 0.5, 0, 0.5, 800, 720}, {64, NAN, 0, 0.5, 800, 720}};
     for (const auto& b : bad) {
         EXPECT_FALSE(setupTrain(t, b[0], b[1], b[2], b[3], b[4], b[5])) << b[0];
         EXPECT_EQ(t.nodes, nullptr);
@@ -107,7 +107,8 @@ TEST(WaveTrain, ResetPlacesTheFrontAndClearsTheGrids) {
     EXPECT_EQ(t.nodes[58][65], (Point{0, 0, 0}));
     // Computational experiment, Lagrangian: half a diagonal further out, and a zero flow grid.
     resetTrain(t, 10, 6);
-    EXPECT_DOUBLE_EQ(t.start, 200 + t.speed * 10 + 0.5 * t.step * std::sqrt(130.0 * 130 + 116 * 116));
+    EXPECT_DOUBLE_EQ(t.start,
+                     200 + t.speed * 10 + 0.5 * t.step * std::sqrt(130.0 * 130 + 116 * 116));
     ASSERT_NE(t.flows, nullptr);
     EXPECT_EQ(blockSize(t.flows), 117u);
     EXPECT_EQ(t.flows[116][130], (Point{0, 0, 0}));
@@ -253,12 +254,14 @@ TEST(TrochoidKernel, AgreesWithTheFormulas) {
         const WaveTrain* trains[] = {&field.trains[0], &field.trains[1], &field.trains[2], &flat};
         for (const WaveTrain* t : trains) {
             std::vector<double> dx(n), dy(n), dz(n);
-            addTrochoidBatch(trochoidCoefficients(*t, at), n, x.data(), y.data(), dx.data(), dy.data(), dz.data());
+            addTrochoidBatch(trochoidCoefficients(*t, at), n, x.data(), y.data(), dx.data(),
+                             dy.data(), dz.data());
             double worst = 0;
             for (int i = 0; i < n; ++i) {
                 Point p{x[i], y[i], 0};
                 Point d = trainDisplacement(*t, at, p) - p;
-                worst = std::max({worst, std::fabs(d.x - dx[i]), std::fabs(d.y - dy[i]), std::fabs(d.z - dz[i])});
+                worst = std::max({worst, std::fabs(d.x - dx[i]), std::fabs(d.y - dy[i]),
+                                  std::fabs(d.z - dz[i])});
             }
             EXPECT_LT(worst, 1e-9) << t->name << " at " << time;
         }
