@@ -208,84 +208,42 @@ Event eventFor(EventKind kind, std::uint32_t surface, std::uint32_t timestamp) {
     return e;
 }
 
+// The editing keys, and the keypad's editing block (used while Num Lock is off).
+struct KeyCode {
+    SDL_Keycode sym;
+    int code;
+};
+constexpr KeyCode editingKeys[] = {
+    {SDLK_UP, KeyUp},         {SDLK_LEFT, KeyLeft},         {SDLK_HOME, KeyHome},
+    {SDLK_DOWN, KeyDown},     {SDLK_END, KeyEnd},           {SDLK_RIGHT, KeyRight},
+    {SDLK_PAGEUP, KeyPageUp}, {SDLK_PAGEDOWN, KeyPageDown}, {SDLK_INSERT, KeyInsert},
+    {SDLK_DELETE, KeyDelete},
+};
+constexpr KeyCode keypadKeys[] = {
+    {SDLK_KP_8, KeyUp},          {SDLK_KP_4, KeyLeft},     {SDLK_KP_7, KeyHome},
+    {SDLK_KP_2, KeyDown},        {SDLK_KP_1, KeyEnd},      {SDLK_KP_6, KeyRight},
+    {SDLK_KP_9, KeyPageUp},      {SDLK_KP_3, KeyPageDown}, {SDLK_KP_0, KeyInsert},
+    {SDLK_KP_PERIOD, KeyDelete},
+};
+// Keys that type a control character.
+constexpr KeyCode controlKeys[] = {
+    {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9}, {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27},
+};
+
+template <std::size_t N>
+int lookUp(const KeyCode (&table)[N], SDL_Keycode sym) {
+    for (const KeyCode& k : table)
+        if (k.sym == sym) return k.code;
+    return 0;
+}
+
 // Key-down: the editing keys and function keys give their codes; Backspace, Tab, Enter, Escape
 // and Ctrl with a letter give the characters a terminal would (8, 9, 13, 27, 1…26). Printable
 // characters come from text input instead.
 void translateKey(const SDL_KeyboardEvent& k) {
     SDL_Keycode sym = k.keysym.sym;
-    bool numLock = (k.keysym.mod & KMOD_NUM) != 0;
-    int code = 0;
-    switch (sym) {
-        case SDLK_UP:
-            code = KeyUp;
-            break;
-        case SDLK_LEFT:
-            code = KeyLeft;
-            break;
-        case SDLK_HOME:
-            code = KeyHome;
-            break;
-        case SDLK_DOWN:
-            code = KeyDown;
-            break;
-        case SDLK_END:
-            code = KeyEnd;
-            break;
-        case SDLK_RIGHT:
-            code = KeyRight;
-            break;
-        case SDLK_PAGEUP:
-            code = KeyPageUp;
-            break;
-        case SDLK_PAGEDOWN:
-            code = KeyPageDown;
-            break;
-        case SDLK_INSERT:
-            code = KeyInsert;
-            break;
-        case SDLK_DELETE:
-            code = KeyDelete;
-            break;
-        default:
-            break;
-    }
-    // The keypad is an editing block while Num Lock is off.
-    if (!code && !numLock) {
-        switch (sym) {
-            case SDLK_KP_8:
-                code = KeyUp;
-                break;
-            case SDLK_KP_4:
-                code = KeyLeft;
-                break;
-            case SDLK_KP_7:
-                code = KeyHome;
-                break;
-            case SDLK_KP_2:
-                code = KeyDown;
-                break;
-            case SDLK_KP_1:
-                code = KeyEnd;
-                break;
-            case SDLK_KP_6:
-                code = KeyRight;
-                break;
-            case SDLK_KP_9:
-                code = KeyPageUp;
-                break;
-            case SDLK_KP_3:
-                code = KeyPageDown;
-                break;
-            case SDLK_KP_0:
-                code = KeyInsert;
-                break;
-            case SDLK_KP_PERIOD:
-                code = KeyDelete;
-                break;
-            default:
-                break;
-        }
-    }
+    int code = lookUp(editingKeys, sym);
+    if (!code && !(k.keysym.mod & KMOD_NUM)) code = lookUp(keypadKeys, sym);
     if (!code && sym >= SDLK_F1 && sym <= SDLK_F12) code = KeyF1 + (sym - SDLK_F1);
     if (code) {
         Event e = eventFor(EventKind::Key, k.windowID, k.timestamp);
@@ -294,24 +252,7 @@ void translateKey(const SDL_KeyboardEvent& k) {
         pending.push_back(e);
         return;
     }
-    int ch = 0;
-    switch (sym) {
-        case SDLK_BACKSPACE:
-            ch = 8;
-            break;
-        case SDLK_TAB:
-            ch = 9;
-            break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            ch = 13;
-            break;
-        case SDLK_ESCAPE:
-            ch = 27;
-            break;
-        default:
-            break;
-    }
+    int ch = lookUp(controlKeys, sym);
     unsigned mods = k.keysym.mod | SDL_GetModState();
     if (!ch && (mods & KMOD_CTRL) && !(mods & KMOD_ALT)) {
         // Control characters follow the letter on the key, whatever the layout prints there.
