@@ -121,19 +121,22 @@ void SeaGrid::theoreticalBlock(int i0, int i1, int j0, int j1) const {
     const SeaFill& f = fill_;
     constexpr int N = BlockSide * BlockSide;
     alignas(64) double x[N], y[N], dx[N] = {}, dy[N] = {}, dz[N] = {};
-    int n = 0;
+    int rows = i1 - i0, columns = j1 - j0;
     // Particles start from the resting lattice; fixed points are where they are, normally on it.
+    alignas(64) double latticeX[BlockSide];
+    for (int j = 0; j < columns; ++j) latticeX[j] = f.cellSize * (j0 + j) - f.halfLength;
+    for (int i = 0, n = 0; i < rows; ++i) {
+        double latticeY = f.cellSize * (i0 + i - f.rowOrigin);
+        for (int j = 0; j < columns; ++j, ++n) x[n] = latticeX[j], y[n] = latticeY;
+    }
     bool onLattice = true;
-    for (int i = i0; i < i1; ++i)
-        for (int j = j0; j < j1; ++j, ++n) {
-            x[n] = f.cellSize * j - f.halfLength;
-            y[n] = f.cellSize * (i - f.rowOrigin);
-            if (!f.lagrangian && (table_[i][j].x != x[n] || table_[i][j].y != y[n])) {
-                onLattice = false;
-                x[n] = table_[i][j].x;
-                y[n] = table_[i][j].y;
+    if (!f.lagrangian)
+        for (int i = 0, n = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j, ++n) {
+                const Point& p = table_[i0 + i][j0 + j];
+                onLattice = onLattice && p.x == x[n] && p.y == y[n];
+                x[n] = p.x, y[n] = p.y;
             }
-        }
     if (onLattice) {
         claim(rowStamps_[i0 / BlockSide], [&] { rowBand(i0 / BlockSide); });
         claim(columnStamps_[j0 / BlockSide], [&] { columnBand(j0 / BlockSide); });
@@ -142,20 +145,20 @@ void SeaGrid::theoreticalBlock(int i0, int i1, int j0, int j1) const {
             for (int a = 0; a < 3; ++a)
                 angle[a] = {rowTable(t, a, 0) + i0, rowTable(t, a, 1) + i0,
                             columnTable(t, a, 0) + j0, columnTable(t, a, 1) + j0};
-            addTrochoidLattice(f.trochoids[t], i1 - i0, j1 - j0, x, y, angle[0], angle[1], angle[2],
+            addTrochoidLattice(f.trochoids[t], rows, columns, x, y, angle[0], angle[1], angle[2],
                                dx, dy, dz);
         }
     } else {
-        for (const TrochoidCoefficients& c : f.trochoids) addTrochoidBatch(c, n, x, y, dx, dy, dz);
+        for (const TrochoidCoefficients& c : f.trochoids)
+            addTrochoidBatch(c, rows * columns, x, y, dx, dy, dz);
     }
-    n = 0;
-    for (int i = i0; i < i1; ++i)
-        for (int j = j0; j < j1; ++j, ++n) {
-            if (f.lagrangian)
-                table_[i][j] = {x[n] + dx[n], y[n] + dy[n], dz[n]};
-            else
-                table_[i][j].z = dz[n];
-        }
+    for (int i = 0, n = 0; i < rows; ++i) {
+        Point* row = table_[i0 + i] + j0;
+        if (f.lagrangian)
+            for (int j = 0; j < columns; ++j, ++n) row[j] = {x[n] + dx[n], y[n] + dy[n], dz[n]};
+        else
+            for (int j = 0; j < columns; ++j, ++n) row[j].z = dz[n];
+    }
 }
 
 void SeaGrid::computeBlock(int block) const {

@@ -122,26 +122,46 @@ void batch(const TrochoidCoefficients& c, int n, const double* __restrict x,
     finish(c, n, x, y, sinPhase, cosPhase, cA, sB, dx, dy, dz);
 }
 
-// The angles of a lattice block from the row and column tables: e^{i(ρ + γ)} = e^{iρ}·e^{iγ}.
+// One row of a lattice block: e^{i(ρ + γ)} = e^{iρ}·e^{iγ}, the row's angle ρ with each column's γ.
+// Columns is a constant for the full-width blocks, so that the row is one or two vectors.
+template <int Columns>
+inline void latticeRow(int columns, int i, const AngleSlice& phase, const AngleSlice& sum,
+                       const AngleSlice& difference, double* __restrict sinPhase,
+                       double* __restrict cosPhase, double* __restrict cA, double* __restrict sB) {
+    const int n = Columns > 0 ? Columns : columns;
+    double ps = phase.rowSin[i], pc = phase.rowCos[i];
+    double as = sum.rowSin[i], ac = sum.rowCos[i];
+    double bs = difference.rowSin[i], bc = difference.rowCos[i];
+    const double* __restrict pcs = phase.columnSin;
+    const double* __restrict pcc = phase.columnCos;
+    const double* __restrict acs = sum.columnSin;
+    const double* __restrict acc = sum.columnCos;
+    const double* __restrict bcs = difference.columnSin;
+    const double* __restrict bcc = difference.columnCos;
+    double* __restrict sp = sinPhase + i * n;
+    double* __restrict cp = cosPhase + i * n;
+    double* __restrict ca = cA + i * n;
+    double* __restrict sb = sB + i * n;
+#pragma omp simd
+    for (int j = 0; j < n; ++j) {
+        sp[j] = ps * pcc[j] + pc * pcs[j];
+        cp[j] = pc * pcc[j] - ps * pcs[j];
+        ca[j] = ac * acc[j] - as * acs[j];
+        sb[j] = bs * bcc[j] + bc * bcs[j];
+    }
+}
+
+// The angles of a lattice block from the row and column tables.
 ZARNIA_TARGET_CLONES
 void latticeAngles(int rows, int columns, const AngleSlice& phase, const AngleSlice& sum,
                    const AngleSlice& difference, double* __restrict sinPhase,
                    double* __restrict cosPhase, double* __restrict cA, double* __restrict sB) {
-    for (int i = 0; i < rows; ++i) {
-        double ps = phase.rowSin[i], pc = phase.rowCos[i];
-        double as = sum.rowSin[i], ac = sum.rowCos[i];
-        double bs = difference.rowSin[i], bc = difference.rowCos[i];
-        double* sp = sinPhase + i * columns;
-        double* cp = cosPhase + i * columns;
-        double* ca = cA + i * columns;
-        double* sb = sB + i * columns;
-#pragma omp simd
-        for (int j = 0; j < columns; ++j) {
-            sp[j] = ps * phase.columnCos[j] + pc * phase.columnSin[j];
-            cp[j] = pc * phase.columnCos[j] - ps * phase.columnSin[j];
-            ca[j] = ac * sum.columnCos[j] - as * sum.columnSin[j];
-            sb[j] = bs * difference.columnCos[j] + bc * difference.columnSin[j];
-        }
+    if (columns == 8) {
+        for (int i = 0; i < rows; ++i)
+            latticeRow<8>(8, i, phase, sum, difference, sinPhase, cosPhase, cA, sB);
+    } else {
+        for (int i = 0; i < rows; ++i)
+            latticeRow<0>(columns, i, phase, sum, difference, sinPhase, cosPhase, cA, sB);
     }
 }
 
