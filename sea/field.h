@@ -70,9 +70,9 @@ class Field {
     int columns = 0, rows = 0;         // grid size Q × R
     int stepCount = 0;                 // 0 before the initial hydrostatics, then 1 + sub-steps
     WaveTrain trains[3] = {WaveTrain{WindWaveName}, WaveTrain{SwellName}, WaveTrain{SurgeName}};
-    std::uint8_t seaMode =
-        DefaultSeaMode;  // bits 0–1 model, 2 Lagrangian, 3–4 colouring, 5–6 water
-    SeaGrid grid;        // the sea surface, rows × columns nodes
+    // Bits 0–1 the sea model, 2 the Lagrangian flag, 3–4 the colouring, 5–6 the water picture.
+    std::uint8_t seaMode = DefaultSeaMode;
+    SeaGrid grid;  // the sea surface, rows × columns nodes
 
     // Values of the running experiment kept with the sea.
     double subStep;                           // model sub-step Δt, s
