@@ -248,13 +248,15 @@ struct Pass {
         h.mW.y.x += xy;
     }
 
-    // The closing triangles between the starboard and port sides of an outline.
+    // The closing triangles between the starboard and port sides of an outline. Every triangle
+    // of the pass is taken in the order that makes its normal point out of the hull, so that the
+    // volume, the waterplane and the pressure sums come out with their physical signs.
     void closeOutline(const PointList& outline, bool negate) {
         for (int i = 1; i < outline.count(); ++i) {
             Point U = outline[i - 1], W = outline[i];
             if (negate) U.y = -U.y, W.y = -W.y;
-            if (U.y != 0) classifyTriangle(vertex(mirror(W)), vertex(mirror(U)), vertex(U));
-            if (W.y != 0) classifyTriangle(vertex(mirror(W)), vertex(U), vertex(W));
+            if (U.y != 0) classifyTriangle(vertex(mirror(W)), vertex(U), vertex(mirror(U)));
+            if (W.y != 0) classifyTriangle(vertex(mirror(W)), vertex(W), vertex(U));
         }
     }
 
@@ -266,8 +268,8 @@ struct Pass {
         ShellVertex fore = vertex(stripVertex(hull, s, sign * 2));
         for (int l = 3; l <= n; ++l) {
             ShellVertex v = vertex(stripVertex(hull, s, sign * l));
-            if (sign > 0) classifyTriangle(v, aft, fore);
-            else classifyTriangle(v, fore, aft);
+            if (sign > 0) classifyTriangle(v, fore, aft);
+            else classifyTriangle(v, aft, fore);
             if (strip.data[static_cast<std::size_t>(l)] & AftBit) aft = v;
             else fore = v;
         }

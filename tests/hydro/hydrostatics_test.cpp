@@ -116,7 +116,7 @@ TEST(Hydrostatics, HeeledAndTrimmedBoxKeepsItsVolumeUnderALevelCut) {
             double t = std::tan(c.heel);
             EXPECT_NEAR(hull->C.y, -B * B * t / (12 * T), 1e-9);
             EXPECT_NEAR(hull->C.z, -T / 2 + B * B * t * t / (24 * T), 1e-9);
-            EXPECT_NEAR(hull->waterplaneArea, L * B / std::cos(c.heel) * std::cos(c.heel), 1e-8);
+            EXPECT_NEAR(hull->waterplaneArea, L * B / std::cos(c.heel), 1e-8);
         }
     }
 }
@@ -201,6 +201,7 @@ struct Recorder : HydroVisitor {
     std::vector<double> areas;
     int waterlines = 0;
     void triangle(int cls, int, const ShellVertex& a, const ShellVertex& b, const ShellVertex& c) override {
+        if (cls == WaterplaneTriangle) return;  // the fan over the waterline, not the shell
         classes.push_back(cls);
         areas.push_back(norm(cross(b.local - a.local, c.local - a.local)) / 2);
     }
