@@ -72,6 +72,11 @@ struct Hull : Base {
     // State of the pass: largest V so far, and the ship's motion the dynamic pressure sees.
     double peakVolume = 1e-5;
     Point shipVelocity, shipRotation;  // hull axes
+    // Work storage of the pass: the sea position of every frame point and the sea level under
+    // it, found once per pass (starboard points first, then their port mirror images).
+    std::vector<int> frameStart;
+    std::vector<Point> vertexSea;
+    std::vector<double> vertexLevel;
 
     // ---- Motion ----
     Point linearMultipliers{1, 1, 1}, angularMultipliers{1, 1, 1};  // per-step damping

@@ -1,6 +1,7 @@
 #include "hydro/hydrostatics.h"
 
 #include <cmath>
+#include <vector>
 
 #include "console/alert.h"
 #include "hull/shell.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr Point Ez{0, 0, 1};
 constexpr double MinArea = 1e-5;                      // m²: smaller triangles are ignored
 constexpr double HalfPerGravity = 0.050965282449595334;  // 1/(2g), s²/m
-constexpr std::uint32_t AftBit = 0x80000000u;
+constexpr std::uint32_t AftBit = ShellStrip::AftBit;
 
 Point mirror(const Point& p) { return {p.x, -p.y, p.z}; }
 
@@ -35,22 +36,23 @@ struct Pass {
     bool dry = false;        // second sweep of a drawing pass
     int triangleClass = 0;
     int halfSign = 1;
+    std::vector<ShellVertex>& waterlineEnds;  // the waterline's ends with their sea levels
 
     ShellVertex vertex(const Point& p) const { return shellVertex(hull, field, p); }
 
-    // Appends one oriented segment (normal, then its ends, running one way round the waterline).
-    void addWaterlineSegment(const Point& n, const Point& a, const Point& b) {
+    // Appends one oriented segment (normal, then its ends, running one way round the waterline);
+    // the sea levels of the ends are kept beside it for the waterplane fan.
+    void addWaterlineSegment(const Point& n, const ShellVertex& a, const ShellVertex& b) {
         // The dry sweep of a drawing pass meets every cut again; its segments are already there.
         if (dry) return;
         hull.waterline.append(n);
-        Point k = static_cast<const Matrix&>(hull) * cross(n, b - a);
-        if (k.z < 0) {
-            hull.waterline.append(b);
-            hull.waterline.append(a);
-        } else {
-            hull.waterline.append(a);
-            hull.waterline.append(b);
-        }
+        Point k = static_cast<const Matrix&>(hull) * cross(n, b.local - a.local);
+        const ShellVertex& first = k.z < 0 ? b : a;
+        const ShellVertex& second = k.z < 0 ? a : b;
+        hull.waterline.append(first.local);
+        hull.waterline.append(second.local);
+        waterlineEnds.push_back(first);
+        waterlineEnds.push_back(second);
     }
 
     void shellTriangle(const ShellVertex& a, const ShellVertex& b, const ShellVertex& c) {
@@ -80,10 +82,10 @@ struct Pass {
             // surface vertices as a waterline segment.
             if (wet == 1) {
                 int w = e[0] > 0 ? 0 : e[1] > 0 ? 1 : 2;
-                const Point& W = v[w]->local;
-                const Point& X = v[(w + 1) % 3]->local;
-                const Point& Y = v[(w + 2) % 3]->local;
-                addWaterlineSegment(unit(cross(Y - W, W - X)), Y, X);
+                const ShellVertex& W = *v[w];
+                const ShellVertex& X = *v[(w + 1) % 3];
+                const ShellVertex& Y = *v[(w + 2) % 3];
+                addWaterlineSegment(unit(cross(Y.local - W.local, W.local - X.local)), Y, X);
                 triangleClass = WholeWetted;
             } else {
                 triangleClass = WholeDry;
@@ -112,7 +114,7 @@ struct Pass {
         ShellVertex W2 = vertex(P.local + (eP / (eP - eR)) * (R.local - P.local));
         triangleClass = eP < 0 ? DryPiece : WettedPiece;
         if (W1.local != W2.local)
-            addWaterlineSegment(unit(cross(W2.local - P.local, P.local - W1.local)), W2.local, W1.local);
+            addWaterlineSegment(unit(cross(W2.local - P.local, P.local - W1.local)), W2, W1);
         shellTriangle(P, W1, W2);
         if (eQ == 0 && eR == 0) return;
         triangleClass = eP < 0 ? WettedPiece : DryPiece;
@@ -260,17 +262,62 @@ struct Pass {
         }
     }
 
-    // The triangles of one shell strip, on the starboard (sign +1) or port (−1) side.
-    void walkStrip(int s, int sign) {
+    // The sea position and level of every frame point, both sides, for the strip walks: a shell
+    // point belongs to about six triangles, and the sea is looked up once for it.
+    void cacheFrameVertices() {
+        Hull& h = hull;
+        const int frames = static_cast<int>(h.frames.size());
+        h.frameStart.resize(static_cast<std::size_t>(frames) + 1);
+        int total = 0;
+        for (int j = 0; j < frames; ++j) {
+            h.frameStart[static_cast<std::size_t>(j)] = total;
+            total += h.frames[static_cast<std::size_t>(j)].count();
+        }
+        h.frameStart[static_cast<std::size_t>(frames)] = total;
+        h.vertexSea.resize(2 * static_cast<std::size_t>(total));
+        h.vertexLevel.resize(2 * static_cast<std::size_t>(total));
+        for (int j = 0; j < frames; ++j) {
+            const PointList& frame = h.frames[static_cast<std::size_t>(j)];
+            for (int i = 0; i < frame.count(); ++i) {
+                for (int side = 0; side < 2; ++side) {
+                    Point p = side ? mirror(frame[i]) : frame[i];
+                    std::size_t at = static_cast<std::size_t>(side * total + h.frameStart[j] + i);
+                    h.vertexSea[at] = toGlobal(h, p);
+                    h.vertexLevel[at] = seaLevel(field, h.vertexSea[at].x, h.vertexSea[at].y);
+                }
+            }
+        }
+    }
+
+    // Vertex of entry l of strip s from the cache: the aft frame's point when bit 31 is set,
+    // otherwise the fore frame's; mirrored on the port side.
+    ShellVertex stripEntry(int s, int l, bool port) const {
+        const Hull& h = hull;
+        std::uint32_t entry = h.shell[static_cast<std::size_t>(s)].entry(l);
+        int frame = entry & AftBit ? s : s + 1;
+        int index = static_cast<int>(entry & ~AftBit);
+        const PointList& points = h.frames[static_cast<std::size_t>(frame)];
+        if (index >= points.count()) return vertex(stripVertex(h, s, port ? -l : l));
+        std::size_t at = static_cast<std::size_t>(h.frameStart[static_cast<std::size_t>(frame)] + index +
+                                                  (port ? h.frameStart.back() : 0));
+        ShellVertex v;
+        v.local = port ? mirror(points[index]) : points[index];
+        v.sea = h.vertexSea[at];
+        v.level = h.vertexLevel[at];
+        return v;
+    }
+
+    // The triangles of one shell strip, on the starboard or the port side.
+    void walkStrip(int s, bool port) {
         const ShellStrip& strip = hull.shell[static_cast<std::size_t>(s)];
-        int n = static_cast<int>(strip.data[0]);
-        ShellVertex aft = vertex(stripVertex(hull, s, sign * 1));
-        ShellVertex fore = vertex(stripVertex(hull, s, sign * 2));
+        int n = strip.count();
+        ShellVertex aft = stripEntry(s, 1, port);
+        ShellVertex fore = stripEntry(s, 2, port);
         for (int l = 3; l <= n; ++l) {
-            ShellVertex v = vertex(stripVertex(hull, s, sign * l));
-            if (sign > 0) classifyTriangle(v, fore, aft);
+            ShellVertex v = stripEntry(s, l, port);
+            if (!port) classifyTriangle(v, fore, aft);
             else classifyTriangle(v, aft, fore);
-            if (strip.data[static_cast<std::size_t>(l)] & AftBit) aft = v;
+            if (strip.entry(l) & AftBit) aft = v;
             else fore = v;
         }
     }
@@ -280,9 +327,9 @@ struct Pass {
         closeOutline(hull.stemContour, true);
         for (int s = 0; s < static_cast<int>(hull.shell.size()); ++s) {
             const ShellStrip& strip = hull.shell[static_cast<std::size_t>(s)];
-            if (strip.data.empty() || strip.data[0] <= 2) continue;
-            walkStrip(s, 1);
-            walkStrip(s, -1);
+            if (strip.count() <= 2) continue;
+            walkStrip(s, false);
+            walkStrip(s, true);
         }
     }
 
@@ -299,8 +346,8 @@ struct Pass {
         }
         Point m = total > 1e-5 ? sum / total : sum;
         ShellVertex centre = vertex(m);
-        for (int k = 0; k + 2 < wl.count(); k += 3)
-            shellTriangle(vertex(wl[k + 1]), vertex(wl[k + 2]), centre);
+        for (std::size_t k = 0; k + 1 < waterlineEnds.size(); k += 2)
+            shellTriangle(waterlineEnds[k], waterlineEnds[k + 1], centre);
     }
 
     void finish();
@@ -401,9 +448,13 @@ void resetHydrostatics(Hull& hull, const Field& field) {
 }
 
 Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor) {
-    Pass pass{hull, field, visitor, field.stepCount == 0};
+    // The ends of the waterline segments, kept from pass to pass so that a pass allocates nothing.
+    static thread_local std::vector<ShellVertex> waterlineEnds;
+    waterlineEnds.clear();
+    Pass pass{hull, field, visitor, field.stepCount == 0, false, 0, 1, waterlineEnds};
     if (!visitor) resetHydrostatics(hull, field);
     hull.waterline.clear();
+    pass.cacheFrameVertices();
     pass.sweep();
     pass.waterplaneFan();
     if (pass.initial) hull.initialWaterline = hull.waterline;

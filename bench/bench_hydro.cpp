@@ -1,0 +1,104 @@
+// One hydrostatic pass over the sample hull in waves: the cut of every shell triangle by the sea
+// surface, with one sea-level look-up per vertex, on one core.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "hull/hull_file.h"
+#include "hull/sample_hull.h"
+#include "hull/shell.h"
+#include "hydro/hydrostatics.h"
+#include "hydro/motion.h"
+#include "sea/field.h"
+
+using namespace zarnia;
+
+namespace {
+
+struct Setup {
+    Hull hull;
+    std::unique_ptr<Field> field;
+    int triangles = 0;
+};
+
+// The sample hull floating in the default sea (model 1, Lagrangian), after its initial pass.
+std::unique_ptr<Setup> sampleInWaves() {
+    auto s = std::make_unique<Setup>();
+    PointList sternWidth, stemWidth;
+    std::string why, text(sampleHullText());
+    std::FILE* f = fmemopen(text.data(), text.size(), "r");
+    parseHull(s->hull, f, 0, sternWidth, stemWidth, why);
+    std::fclose(f);
+    buildHullGeometry(s->hull, sternWidth, stemWidth);
+    for (PointList* h : {&s->hull.track, &s->hull.velocities, &s->hull.attitudes, &s->hull.rotations,
+                         &s->hull.courseLog})
+        h->append({});
+    rotateZ(s->hull, -s->hull.course);
+    s->field = std::make_unique<Field>(800, 720, 0.5);
+    setupSea(*s->field, DefaultTrainSettings);
+    layGrid(*s->field);
+    resetTrains(*s->field);
+    updateHydrostatics(s->hull, *s->field);
+    s->field->modelTime = 100;
+    s->field->groupFactor = TheoreticalGroupFactor;
+    for (const ShellStrip& strip : s->hull.shell)
+        if (strip.count() > 2) s->triangles += 2 * (strip.count() - 2);
+    return s;
+}
+
+// A pass per sub-step, the sea updated before it (the lazily filled blocks under the hull are
+// computed inside the pass, as in the running experiment).
+void BM_HydrostaticPass(benchmark::State& state) {
+    omp_set_num_threads(1);
+    auto s = sampleInWaves();
+    for (auto _ : state) {
+        s->field->modelTime += s->field->subStep;
+        theoreticalSea(*s->field, s->hull.position);
+        updateHydrostatics(s->hull, *s->field);
+        benchmark::DoNotOptimize(s->hull.volume);
+    }
+    state.counters["triangles"] = s->triangles;
+    state.counters["ns/triangle"] = benchmark::Counter(
+        s->triangles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HydrostaticPass)->Unit(benchmark::kMicrosecond);
+
+// The same pass again on a sea already computed: the cut and the integration alone.
+void BM_HydrostaticPassOnFilledSea(benchmark::State& state) {
+    omp_set_num_threads(1);
+    auto s = sampleInWaves();
+    s->field->modelTime += s->field->subStep;
+    theoreticalSea(*s->field, s->hull.position);
+    updateHydrostatics(s->hull, *s->field);
+    for (auto _ : state) {
+        updateHydrostatics(s->hull, *s->field);
+        benchmark::DoNotOptimize(s->hull.volume);
+    }
+    state.counters["ns/triangle"] = benchmark::Counter(
+        s->triangles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HydrostaticPassOnFilledSea)->Unit(benchmark::kMicrosecond);
+
+// A motion step after the pass.
+void BM_MoveShip(benchmark::State& state) {
+    auto s = sampleInWaves();
+    double lastReport = 1e300;  // no console report inside the measurement
+    for (auto _ : state) {
+        moveShip(s->hull, *s->field, lastReport, false);
+        if (s->hull.track.count() > 10000)
+            for (PointList* h : {&s->hull.track, &s->hull.velocities, &s->hull.attitudes,
+                                 &s->hull.rotations, &s->hull.courseLog}) {
+                Point last = (*h)[-1], before = (*h)[-2], third = (*h)[-3];
+                h->clear();
+                h->append(third), h->append(before), h->append(last);
+            }
+    }
+}
+BENCHMARK(BM_MoveShip);
+
+}  // namespace
+
+BENCHMARK_MAIN();
