@@ -1,6 +1,7 @@
 #include "sea/sea_grid.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "console/memory.h"
@@ -120,8 +121,14 @@ void SeaGrid::columnBand(int band) const {
 void SeaGrid::theoreticalBlock(int i0, int i1, int j0, int j1) const {
     const SeaFill& f = fill_;
     constexpr int N = BlockSide * BlockSide;
-    alignas(64) double x[N], y[N], dx[N] = {}, dy[N] = {}, dz[N] = {};
+    alignas(64) double x[N], y[N], dx[N], dy[N], dz[N];
     int rows = i1 - i0, columns = j1 - j0;
+    // Zeroed by the library's memset (the size is not a constant, so the compiler calls it): an
+    // inline string store is slow for blocks this small.
+    std::size_t bytes = static_cast<std::size_t>(rows * columns) * sizeof(double);
+    std::memset(dx, 0, bytes);
+    std::memset(dy, 0, bytes);
+    std::memset(dz, 0, bytes);
     // Particles start from the resting lattice; fixed points are where they are, normally on it.
     alignas(64) double latticeX[BlockSide];
     for (int j = 0; j < columns; ++j) latticeX[j] = f.cellSize * (j0 + j) - f.halfLength;
