@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Version:
             std::printf("zarnia %s\n", ZARNIA_VERSION);
             return 0;
+        case CommandLine::Action::Export:
+            return exportFromCommandLine(line);
         case CommandLine::Action::Error:
             std::fprintf(stderr, "zarnia: %s\n%s", line.error.c_str(), usageText());
             return 2;

@@ -1,8 +1,14 @@
 #include "experiment/startup.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
+#include "console/text.h"
+#include "hull/export.h"
+#include "hull/hull.h"
+#include "hull/hull_file.h"
 
 namespace zarnia {
 
@@ -40,12 +46,36 @@ void showTitleAndLegend() {
 
 const char* usageText() {
     return "usage: zarnia [hull.vsl]\n"
+           "       zarnia --export obj|dc2|dc3|dc3-plating [hull.vsl]\n"
            "       zarnia --help | --version\n"
            "\n"
            "  hull.vsl    the hull's frames (default: Zarnia.vsl in the working directory)\n"
+           "  --export    write the hull beside its file and print the file's path:\n"
+           "              obj          Wavefront OBJ mesh of both sides (and Zarnia.mtl)\n"
+           "              dc2          DesignCAD 2D: body plan and centre-plane contours\n"
+           "              dc3          DesignCAD 3D: frames and contours\n"
+           "              dc3-plating  DesignCAD 3D: frames, contours and plating\n"
            "  --help      this text\n"
            "  --version   the program's version\n";
 }
+
+namespace {
+
+// The export formats by their command-line names.
+struct ExportFormat {
+    const char* name;
+    int choice;
+};
+constexpr ExportFormat ExportFormats[] = {
+    {"obj", ExportObj}, {"dc2", ExportDc2}, {"dc3", ExportDc3}, {"dc3-plating", ExportDc3Plating}};
+
+int exportChoiceNamed(const char* name) {
+    for (const ExportFormat& format : ExportFormats)
+        if (std::strcmp(name, format.name) == 0) return format.choice;
+    return 0;
+}
+
+}  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
@@ -60,6 +90,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             line.action = CommandLine::Action::Help;
         } else if (std::strcmp(arg, "--version") == 0) {
             line.action = CommandLine::Action::Version;
+        } else if (std::strcmp(arg, "--export") == 0 || std::strncmp(arg, "--export=", 9) == 0) {
+            const char* format = arg[8] == '=' ? arg + 9 : (i + 1 < argc ? argv[++i] : nullptr);
+            if (!format) return fail("--export needs a format: obj, dc2, dc3 or dc3-plating");
+            if (line.exportChoice != 0) return fail("more than one --export");
+            line.exportChoice = exportChoiceNamed(format);
+            if (line.exportChoice == 0)
+                return fail(std::string("unknown export format ") + format +
+                            " (obj, dc2, dc3 or dc3-plating)");
         } else if (std::strcmp(arg, "--") == 0) {
             // Everything after "--" is a file name, even when it begins with "-".
             for (++i; i < argc; ++i) {
@@ -74,7 +112,48 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             line.hullPath = arg;
         }
     }
+    // --help and --version answer before anything is exported.
+    if (line.exportChoice != 0 && line.action == CommandLine::Action::Run)
+        line.action = CommandLine::Action::Export;
     return line;
+}
+
+int exportFromCommandLine(const CommandLine& line) {
+    Hull hull;
+    std::string name = line.hullPath.empty() ? DefaultHullFile : line.hullPath;
+    if (!line.hullPath.empty()) {
+        // A hull named on the command line must be there: the interactive fallback to the
+        // default hull would export a different ship than the one asked for.
+        std::string path = name;
+        setExtension(path, "vsl");
+        std::FILE* file = std::fopen(path.c_str(), "r");
+        if (!file) {
+            std::fprintf(stderr, "zarnia: cannot open hull file %s: %s\n", path.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        std::fclose(file);
+    }
+    if (!readHull(hull, name, 0)) {
+        std::fprintf(stderr, "zarnia: cannot read hull file %s\n", hull.hullPath.c_str());
+        return 1;
+    }
+    if (!exportHull(hull, line.exportChoice)) {
+        std::fprintf(stderr, "zarnia: cannot write %s\n", hull.hullPath.c_str());
+        return 1;
+    }
+    std::printf("%s\n", hull.hullPath.c_str());
+    if (line.exportChoice == ExportObj) {
+        std::string mtlPath;
+        switch (placeMaterialLibrary(hull.hullPath, mtlPath)) {
+            case MaterialLibraryResult::Written: std::printf("%s\n", mtlPath.c_str()); break;
+            case MaterialLibraryResult::AlreadyThere: break;
+            case MaterialLibraryResult::Failed:
+                std::fprintf(stderr, "zarnia: cannot write %s\n", mtlPath.c_str());
+                return 1;
+        }
+    }
+    return 0;
 }
 
 }  // namespace zarnia

@@ -14,13 +14,21 @@ void showTitleAndLegend();
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Error } action = Action::Run;
+    enum class Action { Run, Help, Version, Export, Error } action = Action::Run;
     std::string hullPath;  // optional hull file
+    int exportChoice = 0;  // for Action::Export: ExportObj … ExportDc3Plating
     std::string error;     // one line, for Action::Error
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 // The usage text printed by --help and after a command-line error.
 const char* usageText();
+
+// `zarnia --export FORMAT [hull.vsl]`: reads the hull (Zarnia.vsl when none is named, written from
+// the sample hull when absent), writes the export file beside it and prints its path; the OBJ
+// form also puts the material library beside the OBJ file when none is there. Errors go to the
+// error stream. Returns the exit code: 0, or 1 when the hull cannot be read or a file cannot be
+// written.
+int exportFromCommandLine(const CommandLine& line);
 
 }  // namespace zarnia
