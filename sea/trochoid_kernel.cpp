@@ -22,6 +22,24 @@ constexpr int B = TrochoidBatchSize;
 #define ZARNIA_TARGET_CLONES
 #endif
 
+// e^t for |t| ≤ 0.4 from its Taylor series to t^13: the first term left out is below 3e-17 of
+// the value there. Estrin's scheme keeps the chain of dependent products short. The three
+// exponentials of the trochoid have arguments this small for every wave the scenario and the menu
+// allow (steepness below 1), or do after one fixed shift; otherwise the library's exp serves.
+inline double shortExp(double t) {
+    constexpr double c2 = 1.0 / 2, c3 = 1.0 / 6, c4 = 1.0 / 24, c5 = 1.0 / 120, c6 = 1.0 / 720;
+    constexpr double c7 = 1.0 / 5040, c8 = 1.0 / 40320, c9 = 1.0 / 362880, c10 = 1.0 / 3628800;
+    constexpr double c11 = 1.0 / 39916800, c12 = 1.0 / 479001600, c13 = 1.0 / 6227020800;
+    double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+    double a = (1 + t) + (c2 + c3 * t) * t2;
+    double b = (c4 + c5 * t) + (c6 + c7 * t) * t2;
+    double d = (c8 + c9 * t) + (c10 + c11 * t) * t2;
+    double g = c12 + c13 * t;
+    return (a + b * t4) + (d + g * t4) * t8;
+}
+constexpr double ShortExpRange = 0.4;
+constexpr double ExpOfShortExpRange = 1.4918246976412703;  // e^0.4
+
 // The trochoid after its angles: from the points' positions the front and the phase (for the
 // front test and the ramp), then the quarter-period shift, the radius, the amplitude and the
 // displacement, added to dx, dy, dz.
@@ -31,8 +49,8 @@ void finish(const TrochoidCoefficients& c, int n, const double* __restrict x,
             const double* __restrict cosPhase, const double* __restrict cA,
             const double* __restrict sB, double* __restrict dx, double* __restrict dy,
             double* __restrict dz) {
-    alignas(64) double front[B], phase[B], e[B], f[B], radius[B], amplitude[B];
-    const double k = c.waveNumber, s = c.travel, r = c.radius;
+    alignas(64) double front[B], phase[B], e[B], f[B], radius[B], amplitude[B], power[B];
+    const double k = c.waveNumber, s = c.travel, r = c.radius, kr = k * r;
     int ramp = 0;
 
     // Train coordinate along the travel: the front's position and the phase.
@@ -56,18 +74,53 @@ void finish(const TrochoidCoefficients& c, int n, const double* __restrict x,
             same ? (flip ? -sinPhase[i] : sinPhase[i]) : (quarterBack ? cosPhase[i] : -cosPhase[i]);
         e[i] = ei;
         f[i] = fi;
-        radius[i] = r * std::exp(k * ((ei - 1) * r));
+        power[i] = k * ((ei - 1) * r);
     }
+    // R = r·e^{k(E − 1)r}, the exponent in [−2kr, 0]: e^{−kr}·e^{t} with |t| ≤ kr.
+    if (kr <= ShortExpRange) {
+        const double base = r * std::exp(-kr);
+#pragma omp simd
+        for (int i = 0; i < n; ++i) radius[i] = base * shortExp(power[i] + kr);
+    } else {
+#pragma omp simd
+        for (int i = 0; i < n; ++i) radius[i] = r * std::exp(power[i]);
+    }
+    // The wind wave's crests: R·e^{a·k·R·(1 − sin φ)}, the exponent not negative.
     if (c.asymmetry != 0) {
         const double a = c.asymmetry * k;
+        double most = 0;
+#pragma omp simd reduction(max : most)
+        for (int i = 0; i < n; ++i) {
+            power[i] = a * radius[i] * (1 - sinPhase[i]);
+            most = most > power[i] ? most : power[i];
+        }
+        if (most <= 2 * ShortExpRange) {
 #pragma omp simd
-        for (int i = 0; i < n; ++i)
-            radius[i] = radius[i] * std::exp(a * radius[i] * (1 - sinPhase[i]));
+            for (int i = 0; i < n; ++i)
+                radius[i] = radius[i] * ExpOfShortExpRange * shortExp(power[i] - ShortExpRange);
+        } else {
+#pragma omp simd
+            for (int i = 0; i < n; ++i) radius[i] = radius[i] * std::exp(power[i]);
+        }
+    }
+    // The amplitude's own factor e^{bulge·cos φ·R}, its exponent small.
+    double most = 0;
+#pragma omp simd reduction(max : most)
+    for (int i = 0; i < n; ++i) {
+        power[i] = c.bulge * cosPhase[i] * radius[i];
+        double size = std::fabs(power[i]);
+        most = most > size ? most : size;
+    }
+    if (most <= ShortExpRange) {
+#pragma omp simd
+        for (int i = 0; i < n; ++i) power[i] = shortExp(power[i]);
+    } else {
+#pragma omp simd
+        for (int i = 0; i < n; ++i) power[i] = std::exp(power[i]);
     }
 #pragma omp simd
     for (int i = 0; i < n; ++i) {
-        double amp =
-            std::fabs(sB[i] * cA[i]) * std::exp(c.bulge * cosPhase[i] * radius[i]) * radius[i];
+        double amp = std::fabs(sB[i] * cA[i]) * power[i] * radius[i];
         amplitude[i] = front[i] < 0 ? 0.0 : amp;
     }
     // Only near the front: the ramp over the first wavelength.
