@@ -242,6 +242,10 @@ TEST(TrochoidKernel, AgreesWithTheFormulas) {
     WaveTrain flat{"flat"};
     ASSERT_TRUE(setupTrain(flat, 90, 0, 20, 0.5, 800, 720));
     flat.height = 4;  // long crests with a height
+    // Steeper than the scenario allows: the exponentials' arguments leave the short series' range.
+    WaveTrain steep{"steep"};
+    ASSERT_TRUE(setupTrain(steep, 50, 1.6, -60, 0.5, 800, 720));
+    steep.asymmetry = WindWaveAsymmetry;
     std::vector<double> x, y;
     for (int i = 0; i < 37; ++i)
         for (int j = 0; j < 41; ++j) {
@@ -251,7 +255,8 @@ TEST(TrochoidKernel, AgreesWithTheFormulas) {
     int n = static_cast<int>(x.size());
     for (double time : {0.0, 3.3, 47.0, 3600.5}) {
         WaveInstant at{time, {250, -80, 0}, TheoreticalGroupFactor};
-        const WaveTrain* trains[] = {&field.trains[0], &field.trains[1], &field.trains[2], &flat};
+        const WaveTrain* trains[] = {&field.trains[0], &field.trains[1], &field.trains[2], &flat,
+                                     &steep};
         for (const WaveTrain* t : trains) {
             std::vector<double> dx(n), dy(n), dz(n);
             addTrochoidBatch(trochoidCoefficients(*t, at), n, x.data(), y.data(), dx.data(),
