@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "hull/hull_file.h"
-#include "hull/shell.h"
 #include "sea/field.h"
+#include "support/fixtures.h"
 
 using namespace zarnia;
 
@@ -19,37 +17,15 @@ namespace {
 
 constexpr double Deg = 3.141592653589793 / 180;
 
-// The calm sea: every node at rest, level 0.
-std::unique_ptr<Field> calmSea() {
-    auto field = std::make_unique<Field>(800, 720, 0.5);
-    field->seaMode = 0;
-    EXPECT_TRUE(setupSea(*field, DefaultTrainSettings));
-    layGrid(*field);
-    return field;
-}
-
-// A hull read from text written in the test, with its geometry built.
-std::unique_ptr<Hull> hullFrom(const std::string& text) {
-    auto hull = std::make_unique<Hull>();
-    PointList sternWidth, stemWidth;
-    std::string why;
-    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    bool ok = parseHull(*hull, f, 0, sternWidth, stemWidth, why);
-    std::fclose(f);
-    EXPECT_TRUE(ok) << why;
-    buildHullGeometry(*hull, sternWidth, stemWidth);
-    return hull;
-}
-
 // A box 20 m long, 4 m broad and 6 m deep at 2 m draught: end sections closed by the end frames.
 std::unique_ptr<Hull> box() {
-    return hullFrom("\x1e <Box>\n3 1\n20 4 2\n0\n0\n"
+    return hullFromText("\x1e <Box>\n3 1\n20 4 2\n0\n0\n"
                     "4 -10 0 0 0 2 6 2 6 0\n4 0 0 0 0 2 6 2 6 0\n4 10 0 0 0 2 6 2 6 0\n0\n0\n");
 }
 
 // A prism of V sections: half-breadth 1 m at the 2 m waterline, 30 m long.
 std::unique_ptr<Hull> vPrism() {
-    return hullFrom("\x1e <Prism>\n3 1\n30 2 2\n0\n0\n"
+    return hullFromText("\x1e <Prism>\n3 1\n30 2 2\n0\n0\n"
                     "2 -15 0 0 4 2\n2 0 0 0 4 2\n2 15 0 0 4 2\n0\n0\n");
 }
 

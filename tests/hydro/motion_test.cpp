@@ -7,6 +7,7 @@
 
 #include "hydro/hydrostatics.h"
 #include "sea/field.h"
+#include "support/fixtures.h"
 
 using namespace zarnia;
 
@@ -15,14 +16,6 @@ namespace {
 constexpr double Pi = 3.141592653589793;
 constexpr double Deg = Pi / 180;
 constexpr double G = 9.8106;
-
-std::unique_ptr<Field> calmSea() {
-    auto field = std::make_unique<Field>(800, 720, 0.5);
-    field->seaMode = 0;
-    EXPECT_TRUE(setupSea(*field, DefaultTrainSettings));
-    layGrid(*field);
-    return field;
-}
 
 // A hull as the experiment's reset leaves it: one zero entry in each history, its axes turned to
 // the ordered course, and the floating state of a body of volume V0 in equilibrium.

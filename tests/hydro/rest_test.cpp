@@ -2,39 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <memory>
-#include <string>
 
-#include "hull/hull_file.h"
-#include "hull/sample_hull.h"
-#include "hull/shell.h"
 #include "hydro/hydrostatics.h"
 #include "hydro/motion.h"
 #include "sea/field.h"
+#include "support/fixtures.h"
 
 using namespace zarnia;
 
 TEST(ShipAtRest, StaysAtRestInCalmWater) {
     for (int model = 0; model < HydroModelCount; ++model) {
-        Hull hull;
-        PointList sternWidth, stemWidth;
-        std::string why, text(sampleHullText());
-        std::FILE* f = fmemopen(text.data(), text.size(), "r");
-        ASSERT_TRUE(parseHull(hull, f, 0, sternWidth, stemWidth, why));
-        std::fclose(f);
-        buildHullGeometry(hull, sternWidth, stemWidth);
+        auto ship = sampleHull();
+        Hull& hull = *ship;
         hull.hydroModel = static_cast<std::uint8_t>(model);
-
-        Field field(800, 720, 0.5);
-        field.seaMode = 0;
-        ASSERT_TRUE(setupSea(field, DefaultTrainSettings));
-        layGrid(field);
-        // As the experiment's reset leaves the ship: one zero entry in each history, upright and
-        // turned to its course.
-        for (PointList* h : {&hull.track, &hull.velocities, &hull.attitudes, &hull.rotations, &hull.courseLog})
-            h->append({});
-        rotateZ(hull, -hull.course);
+        auto sea = calmSea();
+        Field& field = *sea;
+        startMotion(hull);
         updateHydrostatics(hull, field);
         // The sample's displacement is that of a real ship of its dimensions.
         double cb = hull.initialVolume / (hull.length * hull.breadth * hull.draught);
