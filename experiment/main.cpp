@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "experiment/batch.h"
 #include "experiment/startup.h"
 #include "hull/hull.h"
 #include "hull/hull_file.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
             return 0;
         case CommandLine::Action::Export:
             return exportFromCommandLine(line);
+        case CommandLine::Action::Batch:
+            return runBatch({line.batchSeconds, line.csvPath, line.hullPath});
         case CommandLine::Action::Error:
             std::fprintf(stderr, "zarnia: %s\n%s", line.error.c_str(), usageText());
             return 2;

@@ -1,6 +1,8 @@
 #include "experiment/startup.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -46,10 +48,15 @@ void showTitleAndLegend() {
 
 const char* usageText() {
     return "usage: zarnia [hull.vsl]\n"
+           "       zarnia --batch SECONDS [--csv FILE] [hull.vsl]\n"
            "       zarnia --export obj|dc2|dc3|dc3-plating [hull.vsl]\n"
            "       zarnia --help | --version\n"
            "\n"
            "  hull.vsl    the hull's frames (default: Zarnia.vsl in the working directory)\n"
+           "  --batch     run SECONDS of model time without windows, as fast as the machine\n"
+           "              allows; the protocol goes into the hull's own scenario file\n"
+           "  --csv       with --batch: write one line per sub-step into FILE (time, position,\n"
+           "              heel, trim, yaw, speeds, course, sea level, accelerations)\n"
            "  --export    write the hull beside its file and print the file's path:\n"
            "              obj          Wavefront OBJ mesh of both sides (and Zarnia.mtl)\n"
            "              dc2          DesignCAD 2D: body plan and centre-plane contours\n"
@@ -79,6 +86,7 @@ int exportChoiceNamed(const char* name) {
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
+    bool batch = false;
     auto fail = [&line](std::string why) {
         line.action = CommandLine::Action::Error;
         line.error = std::move(why);
@@ -98,6 +106,22 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (line.exportChoice == 0)
                 return fail(std::string("unknown export format ") + format +
                             " (obj, dc2, dc3 or dc3-plating)");
+        } else if (std::strcmp(arg, "--batch") == 0 || std::strncmp(arg, "--batch=", 8) == 0) {
+            const char* value = arg[7] == '=' ? arg + 8 : (i + 1 < argc ? argv[++i] : nullptr);
+            if (!value) return fail("--batch needs the model time in seconds");
+            if (batch) return fail("more than one --batch");
+            batch = true;
+            char* end = nullptr;
+            double seconds = std::strtod(value, &end);
+            if (*value == '\0' || *end != '\0' || !std::isfinite(seconds) || seconds <= 0)
+                return fail(std::string("--batch needs a positive number of seconds, not ") +
+                            (*value ? value : "an empty text"));
+            line.batchSeconds = seconds;
+        } else if (std::strcmp(arg, "--csv") == 0 || std::strncmp(arg, "--csv=", 6) == 0) {
+            const char* value = arg[5] == '=' ? arg + 6 : (i + 1 < argc ? argv[++i] : nullptr);
+            if (!value || *value == '\0') return fail("--csv needs a file name");
+            if (!line.csvPath.empty()) return fail("more than one --csv");
+            line.csvPath = value;
         } else if (std::strcmp(arg, "--") == 0) {
             // Everything after "--" is a file name, even when it begins with "-".
             for (++i; i < argc; ++i) {
@@ -112,9 +136,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             line.hullPath = arg;
         }
     }
-    // --help and --version answer before anything is exported.
-    if (line.exportChoice != 0 && line.action == CommandLine::Action::Run)
-        line.action = CommandLine::Action::Export;
+    // --help and --version answer before anything is exported or run.
+    if (line.action != CommandLine::Action::Run) return line;
+    if (batch && line.exportChoice != 0) return fail("--batch and --export cannot be combined");
+    if (!line.csvPath.empty() && !batch) return fail("--csv needs --batch");
+    if (line.exportChoice != 0) line.action = CommandLine::Action::Export;
+    if (batch) line.action = CommandLine::Action::Batch;
     return line;
 }
 

@@ -14,10 +14,12 @@ void showTitleAndLegend();
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Export, Error } action = Action::Run;
-    std::string hullPath;  // optional hull file
-    int exportChoice = 0;  // for Action::Export: ExportObj … ExportDc3Plating
-    std::string error;     // one line, for Action::Error
+    enum class Action { Run, Help, Version, Export, Batch, Error } action = Action::Run;
+    std::string hullPath;     // optional hull file
+    int exportChoice = 0;     // for Action::Export: ExportObj … ExportDc3Plating
+    double batchSeconds = 0;  // for Action::Batch: model time to run, s
+    std::string csvPath;      // for Action::Batch: the table of every sub-step, or empty
+    std::string error;        // one line, for Action::Error
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

@@ -1,0 +1,31 @@
+// The experiment without windows: `zarnia --batch SECONDS [--csv FILE] [hull.vsl]` runs SECONDS of
+// model time with exactly the sub-steps of the interactive run, as fast as the machine allows,
+// and ends in order with the protocol's summary.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "experiment/experiment.h"
+
+namespace zarnia {
+
+// Exit code of a run ended by Ctrl+C (SIGINT) or SIGTERM.
+constexpr int InterruptedExitCode = 3;
+
+struct BatchOptions {
+    double seconds = 0;    // model time to run, s
+    std::string csvPath;   // the table of every sub-step, or empty for none
+    std::string hullPath;  // the hull file, or empty for Zarnia.vsl
+};
+
+// The table's header line and one line of the sub-step just taken (after the motion step).
+const char* csvHeader();
+void writeCsvLine(std::FILE* file, const Experiment& ex);
+
+// The whole run: console, hull, sea and scenario, the sub-steps up to the model time asked for,
+// the end line and the protocol's summary. Returns the exit code: 0, 1 when the hull named cannot
+// be opened or the table cannot be written, 3 when interrupted.
+int runBatch(const BatchOptions& options);
+
+}  // namespace zarnia

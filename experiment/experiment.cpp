@@ -1,0 +1,98 @@
+#include "experiment/experiment.h"
+
+#include <cstdio>
+
+#include "console/clock.h"
+#include "console/console.h"
+#include "experiment/protocol.h"
+#include "experiment/scenario.h"
+#include "hull/hull_file.h"
+#include "hydro/hydrostatics.h"
+#include "hydro/motion.h"
+
+namespace zarnia {
+
+Experiment::Experiment(double seaLength, double seaWidth, double timeStep)
+    : field(seaLength, seaWidth, timeStep) {
+    // What a sea sub-step needs of the ship, and what it does to it after the sea is updated.
+    SeaHooks& hooks = field.hooks;
+    hooks.shipPosition = [this] { return Point{hull.position.x, hull.position.y, 0}; };
+    hooks.shipStepBack = [this] {
+        return hull.track.count() > 1 ? hull.track[-2] - hull.track[-1] : Point{};
+    };
+    hooks.hydrostatics = [this] { updateHydrostatics(hull, field); };
+    hooks.motion = [this] { moveShip(hull, field, lastReport, altHeld); };
+    hooks.protocol = [this] {
+        recordStep(*this);
+        if (afterStep) afterStep();
+    };
+}
+
+Experiment::~Experiment() {
+    // An experiment that did not end in order leaves its protocol as written so far, like a run
+    // that was stopped at once.
+    if (protocol.file) std::fclose(protocol.file);
+}
+
+void placeShip(Hull& hull) {
+    hull.origin() = Point{};
+    Tensor& axes = hull;
+    axes = Tensor();
+    setRotationY(axes, hull.trim);
+    rotateZ(axes, -hull.course);
+}
+
+void resetShipState(Experiment& ex) {
+    Field& field = ex.field;
+    if (field.rows == 0) return;  // no sea yet
+    Hull& h = ex.hull;
+    h.volume = h.wettedArea = h.waterplaneArea = 0;
+    h.vR = Point{};
+    h.initialMW = Matrix{};
+    h.inMass = Matrix{};
+    h.metacentre = {};
+    h.initialVF = h.initialC = h.gravityCentre = Point{};
+    h.position = Point{};
+    for (PointList* history : {&h.track, &h.velocities, &h.attitudes, &h.rotations, &h.courseLog}) {
+        history->clear();
+        history->append(Point{});
+    }
+    placeShip(h);
+    // With the step counter at 0 this is the initial pass, which fixes the reference values.
+    updateHydrostatics(h, field);
+}
+
+void restartExperiment(Experiment& ex, bool full) {
+    Field& field = ex.field;
+    layGrid(field);
+    if (full || isComputational(field.seaMode)) {
+        if (protocolStamp(ex, true)) std::fputs(" ⇒ возобновление ⇒ 0\"[0]\n", ex.protocol.file);
+        field.modelTime = 0;
+        field.elapsedHours = 0;
+        field.stepCount = 0;
+        field.startClock = now();
+        resetShipState(ex);
+    }
+    resetTrains(field);
+    showSeaOnConsole(field);
+}
+
+void refreshConsole(Experiment& ex) {
+    showShipState(ex, false);
+}
+
+void startExperiment(Experiment& ex, const std::string& hullArgument) {
+    loadStartHull(ex.hull, hullArgument);
+    openSea(ex);
+    restartExperiment(ex, true);
+    showShipState(ex, true);
+    logSea(ex);
+}
+
+void endExperiment(Experiment& ex) {
+    setInk(13);
+    printAt(1, 24, "\n << успешное завершение >> ");
+    finishProtocol(ex);
+}
+
+}  // namespace zarnia

@@ -1,0 +1,104 @@
+// The experiment: the ship, the sea, the protocol file and the values that live as long as the
+// run, in one object. Nothing here is reached through a global, so a test or a batch script may
+// build several experiments in one process.
+//
+// The sea's time step calls back into the experiment through the Field's hooks: the hydrostatics
+// of the hull, the ship's motion and the protocol record of every sub-step.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "hull/hull.h"
+#include "sea/field.h"
+
+namespace zarnia {
+
+// The sea area and display step the experiment starts from: 800 × 720 m, δt = 0.5 s.
+constexpr double DefaultSeaLength = 800;
+constexpr double DefaultSeaWidth = 720;
+constexpr double DefaultTimeStep = 0.5;
+
+// Extremes and sum of one measured quantity, fed one sample per sub-step.
+struct PeakTracker {
+    double older = 0;     // the sample before the previous one
+    double previous = 0;  // the previous sample
+    double lowest = 0;    // lowest local minimum so far
+    double highest = 0;   // highest local maximum so far
+    double sum = 0;       // sum of all samples
+};
+
+// The eight quantities the protocol measures, in the order of the recordFlags bits.
+enum Measured : int {
+    SpeedLoss,
+    Yaw,
+    Heave,
+    Roll,
+    Pitch,
+    SternAcceleration,
+    MidshipAcceleration,
+    BowAcceleration,
+    MeasuredCount
+};
+
+// The protocol: the hull's own scenario file, open for the whole run, into which the record of
+// the experiment is written after the scenario lines.
+struct Protocol {
+    std::FILE* file = nullptr;
+    // Byte offset where the scenario lines end (after the first empty line, or the end of the
+    // file). Nothing is ever written or cut before it.
+    long scenarioEnd = 0;
+    // The reading stopped at an empty line (not at the end of the file).
+    bool stoppedAtEmptyLine = false;
+    int recordCount = 0;  // sub-steps fed to the trackers since the last record header
+    PeakTracker trackers[MeasuredCount];
+    bool extremesOnly = true;
+};
+
+class Experiment {
+  public:
+    // A ship with the constructor's defaults and a sea of length × width metres with the display
+    // step δt; the sea is not set up (see openSea) and the hooks are connected.
+    explicit Experiment(double seaLength = DefaultSeaLength, double seaWidth = DefaultSeaWidth,
+                        double timeStep = DefaultTimeStep);
+    ~Experiment();
+    Experiment(const Experiment&) = delete;
+    Experiment& operator=(const Experiment&) = delete;
+
+    Hull hull;
+    Field field;
+    Protocol protocol;
+    double lastReport = 0;           // model time of the last console report of the motion, s
+    std::uint8_t savedSeaModel = 0;  // sea model set aside while the waves are stopped
+    std::string scenarioPath;        // the scenario file last opened
+    bool altHeld = false;            // an Alt key stops the course keeping
+    // Called after the protocol record of every sub-step (the batch run's table); may be empty.
+    std::function<void()> afterStep;
+};
+
+// Re-lays the sea grid and restarts the wave trains; with full, or in the computational
+// experiment (sea models 2 and 3), also restarts the model clock and puts the ship back to its
+// starting state. Shows the trains on the console.
+void restartExperiment(Experiment& ex, bool full);
+
+// The ship's starting state: hydrostatic sums cleared, at the origin, one zero entry in every
+// history, placed by its trim and course, then the initial hydrostatic pass.
+void resetShipState(Experiment& ex);
+
+// The ship's attitude from its trim and course, at the origin of the sea.
+void placeShip(Hull& hull);
+
+// The console part of the hull window's timer: the ship's state panel.
+void refreshConsole(Experiment& ex);
+
+// The start of an experiment without windows: the hull named (or Zarnia.vsl), the sea with its
+// scenario files, the full restart, the ship's state and the sea on the console and in the
+// protocol. A hull or a sea that cannot be had ends the program through a fatal alert.
+void startExperiment(Experiment& ex, const std::string& hullArgument);
+
+// The orderly end: the end line on the console and the protocol's summary.
+void endExperiment(Experiment& ex);
+
+}  // namespace zarnia

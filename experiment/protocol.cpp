@@ -1,0 +1,472 @@
+#include "experiment/protocol.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "console/clock.h"
+#include "console/console.h"
+#include "console/text.h"
+#include "experiment/startup.h"
+#include "hydro/hydrostatics.h"
+#include "hydro/motion.h"
+
+namespace zarnia {
+
+const char* const SeaModelTexts[4] = {
+    " чистое штилевое море без волнения и ветра",
+    " моделирование гидродинамики на теоретическом волнении",
+    " вычислительный эксперимент с отражением волн от корпуса",
+    " эксперимент с учётом скоростей течений и дисперсией волн",
+};
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+constexpr double Degrees = 57.29577951308232;  // degrees per radian
+constexpr double Gravity = 9.8106;             // m/s²
+// Yaw within a sixteenth of a compass point counts as on course: π/32.
+constexpr double OnCourseYaw = 0.09817477042468103;
+// Turn rates of the steering mark: above about 3.05° a second the helm is hard over ("Б"),
+// below about 2.95° it is easy ("M"), between them moderate ("P").
+constexpr double HardTurnRate = 0.05324733311169141;
+constexpr double EasyTurnRate = 0.05150151891130808;
+// The registration bits: the eight quantities, and extremes only.
+constexpr int QuantityBits = 255;
+constexpr int ExtremesOnlyBit = 512;
+// Width of the heave part of a record line, in characters.
+constexpr int HeaveFieldWidth = 14;
+
+// printf into a string.
+template <class... Args>
+std::string format(const char* pattern, Args... args) {
+    int n = std::snprintf(nullptr, 0, pattern, args...);
+    if (n <= 0) return {};
+    std::string text(static_cast<std::size_t>(n), '\0');
+    std::snprintf(text.data(), text.size() + 1, pattern, args...);
+    return text;
+}
+
+// A setting line: stamped when the step count allows, and then without the line feed that
+// begins its format, so that it continues the stamp.
+template <class... Args>
+void settingLine(Experiment& ex, const char* pattern, Args... args) {
+    if (!ex.protocol.file) return;
+    bool stamped = protocolStamp(ex, true);
+    std::string line = format(pattern, args...);
+    if (stamped && !line.empty() && line[0] == '\n') line.erase(0, 1);
+    std::fputs(line.c_str(), ex.protocol.file);
+}
+
+const char* hydroModelName(int model) {
+    return model >= 0 && model < HydroModelCount ? HydroModelNames[model] : "";
+}
+
+// The name the protocol gives the ship: the title line's name, else the hull file's path.
+const char* shipName(const Hull& hull) {
+    return hull.hullName ? hull.hullName->c_str() : hull.hullPath.c_str();
+}
+
+// The train's direction A in 0 … 360°, from its x axis (which points against the travel).
+double trainDirection(const WaveTrain& train) {
+    const Tensor& axes = train;
+    return (Pi - std::atan2(axes.x.y, axes.x.x)) * 180 / Pi;
+}
+
+}  // namespace
+
+bool protocolStamp(Experiment& ex, bool current) {
+    const Field& f = ex.field;
+    std::FILE* file = ex.protocol.file;
+    if (!file || f.stepCount < 2) return false;
+    double t = f.modelTime;
+    int step = f.stepCount;
+    if (!current) {
+        t -= f.timeStep / f.timeDivisor;
+        step -= 1;
+    }
+    std::string time = angleText(t / 3600, -3, DegreeUnit);
+    int n = t < 60 ? std::fprintf(file, "\n   %-6s/%-4d", time.c_str(), step)
+                   : std::fprintf(file, "\n%-9s/%-4d", time.c_str(), step);
+    return n > 0;
+}
+
+void logDamping(Experiment& ex) {
+    const Hull& h = ex.hull;
+    settingLine(ex,
+                "\n  ⇒ Демпфирование: μV{ ξ=%4.2lf, η=%4.2lf, ζ=%4.2lf }; μω{ θ=%4.2lf, ψ=%4.2lf, "
+                "χ=%4.2lf }, Kv=%0.2lg",
+                h.linearDamping.x, h.linearDamping.y, h.linearDamping.z, h.angularDamping.x,
+                h.angularDamping.y, h.angularDamping.z, h.Kv);
+}
+
+void logHydroModel(Experiment& ex) {
+    int model = ex.hull.hydroModel;
+    settingLine(ex, "\n  ⇒ Гидромеханика[%d]: %s", model, hydroModelName(model));
+}
+
+void logHydrostatics(Experiment& ex) {
+    const Hull& h = ex.hull;
+    settingLine(ex, "\n  ⇒ Гидростатика: С{ x=%.1f, z=%.2f }, zG=%.2f, r=%.2f, h=%.2f", h.initialC.x,
+                h.initialC.z, h.gravityHeight, h.metacentre.stability - h.initialC.z,
+                h.metacentricHeight);
+}
+
+void showSeaOnConsole(const Field& field) {
+    for (int k = 0; k < 3; ++k) {
+        const WaveTrain& t = field.trains[k];
+        int row = 10 + k;
+        double lambda = t.length, tau = t.length / t.speed, zeta = t.height;
+        double alpha = SteepnessPerHeight * zeta / lambda;
+        setInk(11);
+        printAt(2, row, "%-5s: ", t.name);
+        setInk(7);
+        if (k == 0)
+            printAt(9, row,
+                    "λ=%3.0f м, τ=%4.1f\", ζ=%4.1f/%4.2g м, C=%4.1f м/с, A=%3.0f°, δS=%.1f м "
+                    "[%d·%d]={%.0f·%.0f} м\n",
+                    lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns, t.rows,
+                    field.length, field.width);
+        else
+            printAt(9, row,
+                    "  %3.0f м,   %4.1f\",   %4.1f/%4.2g м,   %4.1f м/с,   %3.0f°,    %.1f м "
+                    "[%d·%d] \n",
+                    lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns, t.rows);
+    }
+}
+
+void logSea(Experiment& ex) {
+    const Field& field = ex.field;
+    showSeaOnConsole(field);
+    std::FILE* file = ex.protocol.file;
+    if (!file) return;
+    protocolStamp(ex, true);
+    std::fputc('\n', file);
+    static const char* const NameFields[3] = {" %s: ", "  %s: ", "   %s: "};
+    for (int k = 0; k < 3; ++k) {
+        const WaveTrain& t = field.trains[k];
+        double lambda = t.length, tau = t.length / t.speed, zeta = t.height;
+        double alpha = SteepnessPerHeight * zeta / lambda;
+        std::fprintf(file, NameFields[k], t.name);
+        if (k == 0)
+            std::fprintf(file,
+                         "λ=%3.0f м, τ=%4.1f\", ζ=%4.2f м, α=%4.2f, C=%4.1f м/с, A=%3.0f°, δS=%.1f м "
+                         "[%d·%d]\n",
+                         lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns,
+                         t.rows);
+        else
+            std::fprintf(file,
+                         "  %3.0f м,   %4.1f\",   %4.2f м,   %4.2f,   %4.1f м/с,   %3.0f°,    %.1f м "
+                         "[%d·%d]\n",
+                         lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns,
+                         t.rows);
+    }
+    std::fprintf(file, "  ⇒ %s (%s)\n", SeaModelTexts[field.seaModel()],
+                 field.lagrangian() ? "трохоидальный процесс" : "поверхностный поток");
+}
+
+void showShipState(Experiment& ex, bool describe) {
+    Hull& h = ex.hull;
+    const Field& f = ex.field;
+    const double L = h.length, V = h.shipSpeed;
+    std::string time = angleText((f.stepCount * f.timeStep / f.timeDivisor) / 3600, 3, DegreeUnit);
+    setInk(14);
+    printAt(1, 14,
+            " Time %s + %3.2f\"      \n Speed %3.1fуз(%4.2f=%3.1fL)  \n Volume %1.0f << %1.0f  \n "
+            "Surface %1.0f << %1.0f  \n Floatable %1.0f << %1.0f  \n μCenter %4.1f >> %4.1f -- "
+            "%3.1f Gravity.z  \n       h %4.2f >> %4.2f -- μM %3.1f >> %3.1f   ",
+            time.c_str(), f.timeStep, V * KnotsPerMs, V / std::sqrt(Gravity * L),
+            WaveLengthPerSpeedSquared * V * V / L, h.volume, h.initialVolume, h.wettedArea,
+            h.initialWettedArea, h.waterplaneArea, h.initialWaterplaneArea, h.metacentre.transverse,
+            h.initialMetacentre.transverse, h.gravityHeight, h.metacentricHeight,
+            h.initialMetacentre.stability, h.metacentre.longitudinal,
+            h.initialMetacentre.longitudinal);
+    printAt(80, 8, "Statum{ %X } ", static_cast<unsigned>(h.hydroModel));
+
+    // The centre of buoyancy and the hull's axes with their angles.
+    const Tensor& axes = h;
+    auto angle = [](double radians) { return std::string(angleText(radians * Degrees, -1, DegreeUnit)); };
+    setInk(15);
+    printAt(28, 14, "C:{%6.1f,%.1f,%-6.1f}  ", h.C.x, h.C.y, h.C.z);
+    printAt(55, 14, "mC:| %5.2f %-5.2f %-5.2f | X %s  ", axes.x.x, axes.x.y, axes.x.z,
+            angle(std::atan2(-axes.z.y, axes.z.z)).c_str());
+    printAt(58, 15, "| %5.2f %-5.2f %-5.2f | Y %s  ", axes.y.x, axes.y.y, axes.y.z,
+            angle(std::atan2(axes.x.z, axes.x.x)).c_str());
+    printAt(58, 16, "| %5.2f %-5.2f %-5.2f | Z %s  ", axes.z.x, axes.z.y, axes.z.z,
+            angle(std::atan2(-axes.x.y, axes.x.x)).c_str());
+
+    setInk(11);
+    printAt(27, 15, "vF:{%6.1f,%.1f,%-6.1f}  ", h.vF.x, h.vF.y, h.vF.z);
+    printAt(27, 16, "vW:{%6.1f,%.1f,%-6.1f}  ", h.vW.x, h.vW.y, h.vW.z);
+    printAt(27, 17, "vD:{%6.1f,%.1f,%-6.1f}  ", h.vD.x, h.vD.y, h.vD.z);
+
+    setColor(26);
+    printAt(55, 17, "mW:| %7.0f  %-9.1f | ", h.mW.x.x, h.mW.x.y);
+    printAt(58, 18, "| %7.1f  %-9.0f | ", h.mW.y.x, h.mW.y.y);
+
+    setColor(7);
+    const Matrix& m = h.inMass;
+    printAt(51, 19, "inMass:| %7.0f  %-8.1f  %-9.1f | ", m.x.x, m.x.y, m.x.z);
+    printAt(58, 20, "| %7.1f  %-8.0f  %-9.1f | ", m.y.x, m.y.y, m.y.z);
+    printAt(58, 21, "| %7.1f  %-8.1f  %-9.0f | ", m.z.x, m.z.y, m.z.z);
+
+    if (h.hydroModel != 0) {
+        setInk(2);
+        printAt(55, 22, "vS:{%6.1f,%.1f,%-6.1f}  ", h.vS.x, h.vS.y, h.vS.z);
+        printAt(55, 23, "vR:{%6.1f,%.1f,%-6.1f}  ", h.vR.x, h.vR.y, h.vR.z);
+    }
+    if (!describe) return;
+
+    // The hull's description: name, dimensions, trim and the rise of the ends, the height of the
+    // file's origin over the waterline, the counts of the stern outline, frames and stem outline.
+    const double B = h.breadth, T = h.draught;
+    std::string trim = angleText(h.trim * Degrees, 2, DegreeUnit);
+    double rise = 50 * L * std::sin(h.trim);
+    double originHeight = h.fileOrigin.z - T;
+    setInk(15);
+    printAt(1, 7, "  >>> %s \n  >>> { L=%g, B=%g, T=%g, Ψ=%s\\δd=%.0fсм }^%g  №〈A.%d<%+d+>%d.Ф 〉 ",
+            shipName(h), L, B, T, trim.c_str(), rise, originHeight, h.sternContour.count(),
+            h.frameCount, h.stemContour.count());
+    setInk(3);
+    std::string path = h.hullPath;
+    std::string fileName = cutExtension(path);
+    printAt(1, 38, "%s", fileName.c_str());
+    std::FILE* file = ex.protocol.file;
+    if (!file) {
+        setInk(5);
+        consolePrint(" <= без протокола");
+        return;
+    }
+    const int flags = h.recordFlags;
+    if (!(flags & QuantityBits)) return;
+    auto word = [flags](int bit, const char* text) { return flags & (1 << bit) ? text : ""; };
+    setInk(2);
+    consolePrint(" <=%s: %s%s; %s%s%s{%s%s%s}", flags & ExtremesOnlyBit ? "кратко" : "полно",
+                 word(0, " ход,"), word(1, " курс"), word(2, " вертикаль,"), word(3, " борт,"),
+                 word(4, " киль "), word(5, "корма,"), word(6, "мидель,"), word(7, "нос"));
+
+    protocolStamp(ex, true);
+    std::fprintf(file,
+                 "\n\n  ⇒ %s \n  ⇒ { L=%g, B=%g, T=%g, Ψ=%s\\δd=%.0fсм }^%g  №〈а.%d<шп[%d]>%d.ф〉\n  ⇒ "
+                 "{ δ=%.2f, W=%.1f m³, S=%.1f m², F=%.1f m² }\n  ⇒ С{ x=%.1f, z=%.2f }, zG=%.2f, "
+                 "r=%.2f, h=%.2f [м]",
+                 shipName(h), L, B, T, trim.c_str(), rise, originHeight, h.sternContour.count(),
+                 h.frameCount, h.stemContour.count(), h.volume / (L * B * T), h.volume, h.wettedArea,
+                 h.waterplaneArea, h.initialC.x, h.initialC.z, h.gravityHeight,
+                 h.metacentre.stability - h.initialC.z, h.metacentricHeight);
+    if (f.stepCount <= 1) {
+        logDamping(ex);
+        logHydroModel(ex);
+    }
+    std::fputc('\n', file);
+}
+
+void writeProtocolHeader(Experiment& ex) {
+    Protocol& p = ex.protocol;
+    if (!p.file) return;
+    const Field& f = ex.field;
+    const Hull& h = ex.hull;
+    // From reading to writing: the stream must be positioned between the two.
+    std::fseek(p.file, p.scenarioEnd, SEEK_SET);
+    std::string rule;
+    for (int k = 0; k < 59; ++k) rule += "≈";
+    std::fprintf(p.file, p.stoppedAtEmptyLine ? " %s\n %s\n" : "\n\n %s\n %s\n", ProgramTitle,
+                 rule.c_str());
+    CalendarDate date = calendarDate(f.startClock.day);
+    std::string time = angleText(f.startClock.hours, 3, HourUnit);
+    std::fprintf(p.file, " %04d %s %02d %s %s\n %s\n", date.year, monthName(date.month), date.day,
+                 weekdayName(f.startClock.day), time.c_str(), shipName(h));
+    const int flags = h.recordFlags;
+    if (flags & QuantityBits) {
+        std::fprintf(p.file, " эксперимент, в записях %s:",
+                     flags & ExtremesOnlyBit ? "регистрация только экстремальных событий"
+                                             : "учёт всех максимумов измеряемых величин");
+        auto word = [flags](int bit, const char* set, const char* clear) {
+            return flags & (1 << bit) ? set : clear;
+        };
+        std::fprintf(p.file, "\n %s, %s; %s, %s и %s качка; ускорения %s, %s и %s\n",
+                     word(0, "ходкость", "—ход"), word(1, "рыскание", "—рыск"),
+                     word(2, "вертикальная", "—верт"), word(3, "бортовая", "—борт"),
+                     word(4, "килевая", "—кил"), word(5, "в корме", "—корм"),
+                     word(6, "на миделе", "—мид"), word(7, "по носу", "—нос"));
+    }
+    std::fprintf(p.file, " акватория: { %.0f×%.0f м }[%d·%d]~δS=%.2f м, { δt=%.1g\"/%.1f }",
+                 f.length, f.width, f.columns, f.rows, f.cellSize, f.timeStep, f.timeDivisor);
+}
+
+bool trackPeak(PeakTracker& t, double& v, bool extremesOnly) {
+    v = std::round(v * 100000) / 100000;
+    bool e = false;
+    // The previous sample is a turning point when the slope changes sign (or stops) there.
+    if (v != t.previous && (v - t.previous) * (t.previous - t.older) <= 0) {
+        if (v > t.previous) {
+            if (t.previous < t.lowest) {
+                t.lowest = t.previous;
+                e = true;
+            } else {
+                e = !extremesOnly;
+            }
+        } else {
+            if (t.previous > t.highest) {
+                t.highest = t.previous;
+                e = true;
+            } else {
+                e = !extremesOnly;
+            }
+        }
+    }
+    t.sum += v;
+    t.older = t.previous;
+    t.previous = v;
+    v = t.older;
+    return e;
+}
+
+VerticalAccelerations verticalAccelerations(const Hull& hull, const Field& field) {
+    VerticalAccelerations a;
+    if (field.stepCount <= 2 || hull.track.count() < 3 || hull.attitudes.count() < 3) return a;
+    // Second differences of the heights of the ends and of the origin over the last three
+    // sub-steps, in g: an end rises by L/2·sin(trim) over the origin.
+    double z1 = hull.track[-1].z, z2 = hull.track[-2].z, z3 = hull.track[-3].z;
+    double half = 0.5 * hull.length;
+    double p1 = half * std::sin(hull.attitudes[-1].y), p2 = half * std::sin(hull.attitudes[-2].y),
+           p3 = half * std::sin(hull.attitudes[-3].y);
+    double dt = field.timeStep / field.timeDivisor;
+    double G = Gravity * dt * dt;
+    a.stern = ((z1 + p1) - 2 * (z2 + p2) + (z3 + p3)) / G;
+    a.midship = (z1 - 2 * z2 + z3) / G;
+    a.bow = ((z1 - p1) - 2 * (z2 - p2) + (z3 - p3)) / G;
+    return a;
+}
+
+std::string degreeMarks(std::string text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (text[i] == '.') text.replace(i, 1, "°");
+    return text;
+}
+
+void recordStep(Experiment& ex) {
+    Protocol& p = ex.protocol;
+    Hull& h = ex.hull;
+    const Field& f = ex.field;
+    const int flags = h.recordFlags;
+    if (!p.file || !(flags & QuantityBits)) return;
+    if (f.stepCount <= 1) {
+        std::fputs("\n  ⇒ Время Kt    ⇒ скорость,узл. курс±рыскание руль Z миделя∫волн бортовая "
+                   "килевая « корма мидель нос »/g",
+                   p.file);
+        p.recordCount = 0;
+        for (PeakTracker& t : p.trackers) t = {};
+        return;
+    }
+
+    // The samples of this sub-step, in the order of the registration bits.
+    const Point attitude = h.attitudes[-1];
+    double s[MeasuredCount] = {(h.orderedSpeed - h.shipSpeed) * KnotsPerMs,
+                               attitude.z + h.course,
+                               h.origin().z,
+                               attitude.x,
+                               attitude.y,
+                               0,
+                               0,
+                               0};
+    ++p.recordCount;
+    VerticalAccelerations a = verticalAccelerations(h, f);
+    s[SternAcceleration] = a.stern;
+    s[MidshipAcceleration] = a.midship;
+    s[BowAcceleration] = a.bow;
+    p.extremesOnly = (flags & ExtremesOnlyBit) != 0;
+    s[Yaw] = std::remainder(s[Yaw], 2 * Pi);
+    int mask = 0;
+    for (int k = 0; k < MeasuredCount; ++k)
+        if (trackPeak(p.trackers[k], s[k], p.extremesOnly) && (flags & (1 << k))) mask |= 1 << k;
+    if (mask == 0) return;
+
+    // The record line of the previous sub-step, where the turning points were.
+    auto mark = [mask](int k) { return mask & (1 << k) ? "•" : "·"; };
+    protocolStamp(ex, false);
+    std::string text = format("  ⇒ %s±ξ%5.1f%-+5.1f %s±χ%6.1f%-+6.1f", mark(SpeedLoss),
+                              h.shipSpeed * KnotsPerMs, s[SpeedLoss], mark(Yaw), h.course * Degrees,
+                              -s[Yaw] * Degrees);
+    // The decimal marks of the course values become degree marks.
+    text = degreeMarks(text, 24);
+    if (std::fabs(s[Yaw]) < OnCourseYaw) {
+        text += "↨ ";
+    } else {
+        text += s[Yaw] > 0 ? "п" : "л";
+        text += h.turnRate > HardTurnRate ? "Б" : h.turnRate < EasyTurnRate ? "M" : "P";
+    }
+    const Point origin = h.origin();
+    std::string heave = format(" %sζ%+4.1f∫%-+4.1f ", mark(Heave), s[Heave],
+                               seaLevel(f, origin.x, origin.y));
+    for (int n = charCount(heave.c_str()); n < HeaveFieldWidth; ++n) heave += ' ';
+    text += heave;
+    std::string angles = degreeMarks(format(" %sϑ%-+6.1f %sψ%-+6.1f ", mark(Roll), s[Roll] * Degrees,
+                                            mark(Pitch), s[Pitch] * Degrees));
+    text += format("%s« %s%+4.1f %s%+4.1f %s%-+5.1f »", angles.c_str(), mark(SternAcceleration),
+                   s[SternAcceleration], mark(MidshipAcceleration), s[MidshipAcceleration],
+                   mark(BowAcceleration), s[BowAcceleration]);
+    std::fputs(text.c_str(), p.file);
+}
+
+void closeProtocolFile(Protocol& p) {
+    if (!p.file) return;
+    std::fflush(p.file);
+    long end = std::ftell(p.file);
+    if (end >= 0) {
+        // After a failed write the stream's position may count bytes that never reached the
+        // file: cut, but never lengthen the file with them.
+        if (std::ferror(p.file)) {
+            struct stat st;
+            if (fstat(fileno(p.file), &st) == 0 && end > st.st_size) end = static_cast<long>(st.st_size);
+        }
+        // Drop the rest of an older, longer protocol; the scenario lines stay whole.
+        if (end >= p.scenarioEnd && ftruncate(fileno(p.file), end) != 0) {
+            // A file that cannot be cut keeps the old protocol's tail: nothing else is lost.
+        }
+    }
+    std::fclose(p.file);
+    p.file = nullptr;
+}
+
+void finishProtocol(Experiment& ex) {
+    Protocol& p = ex.protocol;
+    if (!p.file) return;
+    const Hull& h = ex.hull;
+    protocolStamp(ex, true);
+    std::fputs("  ⇒ << успешное завершение >>", p.file);
+    if (p.recordCount > 0 && (h.recordFlags & QuantityBits)) {
+        const double n = p.recordCount;
+        const PeakTracker* t = p.trackers;
+        auto mean = [n](const PeakTracker& k) { return k.sum / n; };
+        std::fprintf(
+            p.file,
+            "\n\tскорость хода      ±ξ[м/с]%6.2f < %+4.2f > %-+4.2f\n\tрыскание на курсе  ±χ[°] "
+            "%7.2f < %+4.2f > %-+4.2f\n\tвертикальная качка ±ζ[м] %7.2f < %+4.2f > %-+4.2f\n\tбортовая "
+            "качка     ±ϑ[°] %7.2f < %+4.2f > %-+4.2f\n\tкилевая качка      ±ψ[°] %7.2f < %+4.2f > "
+            "%-+4.2f\n\tускорения по корме {a/g} %+7.2f < %+4.2f > %-+5.2f\n\t[м/с²/g] на миделе "
+            "{m/g} %+7.2f < %+4.2f > %-+5.2f\n\t  — —  у форштевня {f/g} %+7.2f < %+4.2f > %-+5.2f",
+            t[SpeedLoss].lowest, mean(t[SpeedLoss]), t[SpeedLoss].highest,
+            -t[Yaw].lowest * Degrees, -mean(t[Yaw]) * Degrees, -t[Yaw].highest * Degrees,
+            t[Heave].lowest, mean(t[Heave]), t[Heave].highest, t[Roll].lowest * Degrees,
+            mean(t[Roll]) * Degrees, t[Roll].highest * Degrees, t[Pitch].lowest * Degrees,
+            mean(t[Pitch]) * Degrees, t[Pitch].highest * Degrees, t[SternAcceleration].lowest,
+            mean(t[SternAcceleration]), t[SternAcceleration].highest, t[MidshipAcceleration].lowest,
+            mean(t[MidshipAcceleration]), t[MidshipAcceleration].highest,
+            t[BowAcceleration].lowest, mean(t[BowAcceleration]), t[BowAcceleration].highest);
+    }
+    std::fputc('\n', p.file);
+    closeProtocolFile(p);
+}
+
+void abandonProtocol(Experiment& ex) {
+    Protocol& p = ex.protocol;
+    if (!p.file) return;
+    std::fputc('\n', p.file);
+    closeProtocolFile(p);
+}
+
+}  // namespace zarnia

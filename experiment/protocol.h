@@ -1,0 +1,76 @@
+// What the experiment reports: the console panel of the ship's state and the sea, and the
+// protocol written into the hull's own scenario file — a header, the descriptions of the hull, the
+// sea and the settings, one record line for each sub-step on which a registered quantity passes an
+// extremum, and a summary of the extremes and means at the end.
+//
+// All protocol operations are silent while no protocol file is open.
+#pragma once
+
+#include <string>
+
+#include "experiment/experiment.h"
+
+namespace zarnia {
+
+// Knots per metre per second, and 2π/g: the length, in ship lengths, of a wave as fast as the ship
+// is 2π·V²/(g·L).
+constexpr double KnotsPerMs = 1.9435859290013207;
+constexpr double WaveLengthPerSpeedSquared = 0.6404486277271101;
+
+// The texts of the four sea models, as the protocol names them.
+extern const char* const SeaModelTexts[4];
+
+// Writes the time and step prefix of a protocol entry: the present sub-step (current) or the one
+// before. Only from the second sub-step on; true when it wrote.
+bool protocolStamp(Experiment& ex, bool current);
+
+// Setting lines: damping factors, hydromechanics model, hydrostatic particulars.
+void logDamping(Experiment& ex);
+void logHydroModel(Experiment& ex);
+void logHydrostatics(Experiment& ex);
+
+// The three wave trains on console rows 10 to 12.
+void showSeaOnConsole(const Field& field);
+// showSeaOnConsole, and the sea's description in the protocol.
+void logSea(Experiment& ex);
+
+// The console panel of the ship's state (rows 14 to 23); with describe also the hull's
+// description on the console (rows 7 and 8, row 38) and in the protocol.
+void showShipState(Experiment& ex, bool describe);
+
+// The protocol header at the position where the scenario reading stopped: title, date, hull name,
+// registration settings and the sea area.
+void writeProtocolHeader(Experiment& ex);
+
+// Feeds one sample, rounded to 0.00001, to the tracker. v becomes the sample one step old (the
+// turning point when there is one). True when the previous sample is a turning point to register:
+// beyond all earlier extremes, or any one unless extremesOnly.
+bool trackPeak(PeakTracker& tracker, double& v, bool extremesOnly);
+
+// Vertical accelerations at the stern, midship and bow in g, from the second differences of the
+// last three track entries and trims; zeros before the third sub-step.
+struct VerticalAccelerations {
+    double stern = 0, midship = 0, bow = 0;
+};
+VerticalAccelerations verticalAccelerations(const Hull& hull, const Field& field);
+
+// The protocol entry of one sub-step (after the motion step): the record header at the start of
+// an experiment, otherwise the samples fed to the trackers and a record line when a registered
+// quantity passes an extremum.
+void recordStep(Experiment& ex);
+
+// The end line and the summary, then the file cut after it and closed.
+void finishProtocol(Experiment& ex);
+
+// Ends a protocol without its end line and summary (an interrupted run): a line feed, the file cut
+// after it (so no rest of an older, longer protocol stays behind) and closed.
+void abandonProtocol(Experiment& ex);
+
+// Closes the protocol file, cutting it at the present position but never inside the scenario
+// lines, and never beyond what was really written.
+void closeProtocolFile(Protocol& protocol);
+
+// Every "." of text from byte index from on replaced by "°".
+std::string degreeMarks(std::string text, std::size_t from = 0);
+
+}  // namespace zarnia

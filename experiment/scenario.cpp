@@ -1,0 +1,498 @@
+#include "experiment/scenario.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/alert.h"
+#include "console/clock.h"
+#include "console/text.h"
+#include "experiment/protocol.h"
+#include "hull/hull_file.h"
+#include "hydro/motion.h"
+
+namespace zarnia {
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+constexpr double Gravity = 9.8106;                          // m/s²
+constexpr double FroudeLimit = 0.8;                         // the ordered speed's limit, Fr
+constexpr double SteepnessLimit = 0.999;                    // α stays below 1
+constexpr double CompassPointDegrees = 11.25;               // π/16
+constexpr double ShortestSample = 12;                       // s
+// The default wavelengths are those of a ship 36 m long; a hull-specific scenario without a
+// general one scales them to the ship.
+constexpr double ReferenceShipLength = 36;
+
+// The 32 compass points, point k at k·11.25°; "Su\"d" is S, u, a double quote, d.
+const char* const CompassNames[32] = {
+    "Nord", "NtO", "NNO", "NOtN", "NO",   "NOtO", "ONO", "OtN", "Ost",  "OtS", "OSO",
+    "SOtO", "SO",  "SOtS", "SSO", "StO",  "Su\"d", "StW", "SSW", "SWtS", "SW",  "SWtW",
+    "WSW",  "WtS", "West", "WtN", "WNW",  "NWtW", "NW",  "NWtN", "NNW",  "NtW"};
+// Single letters for the four cardinal points 0, 8, 16 and 24.
+const char* const CardinalLetters[4] = {"N", "O", "S", "W"};
+
+bool startsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+unsigned char byteAt(const char* p) { return static_cast<unsigned char>(*p); }
+
+// Past the characters with codes 1 to 32.
+char* skipBlanks(char* text) {
+    while (*text && byteAt(text) <= 32) ++text;
+    return text;
+}
+
+bool isBlank(const char* text) {
+    for (; *text; ++text)
+        if (byteAt(text) > 32) return false;
+    return true;
+}
+
+// Cuts the next comma-separated field off rest and moves rest past its comma; null when the line
+// has no more fields.
+char* nextField(char*& rest) {
+    if (!rest) return nullptr;
+    char* field = rest;
+    if (char* comma = std::strchr(rest, ',')) {
+        *comma = '\0';
+        rest = comma + 1;
+    } else {
+        rest = nullptr;
+    }
+    return field;
+}
+
+// The C library's decimal integer conversion, kept within int.
+int integerField(const char* text) {
+    long v = std::strtol(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(v, -2147483647L, 2147483647L));
+}
+
+bool hasCompassLetter(const char* text) { return std::strpbrk(text, "NOSW") != nullptr; }
+
+bool hasSexagesimalMark(const char* text) {
+    return std::strstr(text, "°") || std::strpbrk(text, "'\"");
+}
+
+// Degrees of a direction field: a compass point when it names one of N, O, S, W, else
+// sexagesimal or decimal degrees. False for a compass name that is not recognised.
+bool directionDegrees(char* field, double& degrees) {
+    field = skipBlanks(field);
+    if (hasCompassLetter(field)) return compassPoint(field, degrees) != nullptr;
+    degrees = 0;
+    parseAngle(field, degrees);
+    return true;
+}
+
+}  // namespace
+
+char* lengthUnit(char* text, double& v) {
+    text = skipBlanks(text);
+    if (!*text) return nullptr;
+    if (startsWith(text, "см")) {
+        v *= 0.01;
+        return text + std::strlen("см");
+    }
+    if (startsWith(text, "дм")) {
+        v *= 0.1;
+        return text + std::strlen("дм");
+    }
+    if (startsWith(text, "м")) return text + std::strlen("м");
+    return nullptr;
+}
+
+char* shareUnit(char* text, double& v) {
+    text = skipBlanks(text);
+    if (startsWith(text, "‰")) {
+        v *= 0.001;
+        return text + std::strlen("‰");
+    }
+    if (startsWith(text, "%")) {
+        v *= 0.01;
+        return text + 1;
+    }
+    return nullptr;
+}
+
+char* compassPoint(char* text, double& degrees) {
+    text = skipBlanks(text);
+    // The name: letters and other characters above "?" (all of UTF-8's multi-byte ones), and the
+    // double quote of "Su\"d".
+    char* end = text;
+    while (byteAt(end) > 63 || *end == '"') ++end;
+    if (end == text) return nullptr;
+    *end = '\0';
+    for (int k = 0; k < 32; ++k) {
+        bool match = std::strcmp(text, CompassNames[k]) == 0 ||
+                     (k % 8 == 0 && std::strcmp(text, CardinalLetters[k / 8]) == 0);
+        if (match) {
+            degrees = CompassPointDegrees * k;
+            return end;
+        }
+    }
+    return nullptr;
+}
+
+void parseSeaLine(Field& field, const Hull& hull, char* text) {
+    const double L = hull.length;
+    char* rest = text;
+    int index = 0;
+    for (char* f = nextField(rest); f; f = nextField(rest), ++index) {
+        if (isBlank(f)) continue;
+        switch (index) {
+            case 0: {  // the area: two numbers, one unit for both
+                char* end;
+                double a = std::strtod(f, &end);
+                double b = std::strtod(end, &end);
+                double k = 1;
+                if (lengthUnit(end, k)) {
+                    a *= k;
+                    b *= k;
+                } else {
+                    shareUnit(end, k);
+                    a = a * k * L;
+                    b = b * k * L;
+                }
+                if (a > 0) field.length = a;
+                if (b > 0) field.width = b;
+                // The sea area must hold the ship with room around it.
+                if (field.length < 4 * L) field.length = 4 * L;
+                if (field.width < 3 * L) field.width = 3 * L;
+                break;
+            }
+            case 1: {  // the sea model
+                int model = integerField(f);
+                if (model >= 0 && model <= 3)
+                    field.seaMode = static_cast<std::uint8_t>((field.seaMode & ~SeaModelMask) | model);
+                break;
+            }
+            case 2: {  // the Lagrangian flag: the integer's lowest bit
+                int flag = integerField(f);
+                if (flag >= 0 && flag <= 4)
+                    field.seaMode = static_cast<std::uint8_t>((field.seaMode & ~LagrangianFlag) |
+                                                              ((flag & 1) ? LagrangianFlag : 0));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting& setting) {
+    if (*text != ':') return;
+    const double L = hull.length, T = hull.draught;
+    char* rest = text + 1;
+    int index = 0;
+    for (char* f = nextField(rest); f; f = nextField(rest), ++index) {
+        if (isBlank(f)) continue;
+        switch (index) {
+            case 0: {  // wavelength, or the period of a deep-water wave
+                if (hasSexagesimalMark(f)) {
+                    double hours = 0;
+                    parseAngle(f, hours);
+                    double period = 3600 * hours;
+                    setting.wavelength = GravityPerTwoPi * (period * period);
+                } else {
+                    char* end;
+                    double v = std::strtod(f, &end);
+                    if (!lengthUnit(end, v)) {
+                        shareUnit(end, v);
+                        v *= L;
+                    }
+                    setting.wavelength = v;
+                }
+                break;
+            }
+            case 1: {  // height in metres, in shares of the draught, or the steepness itself
+                char* end;
+                double v = std::strtod(f, &end);
+                double alpha;
+                if (lengthUnit(end, v))
+                    alpha = SteepnessPerHeight * v / setting.wavelength;
+                else if (shareUnit(end, v))
+                    alpha = SteepnessPerHeight * (v * T) / setting.wavelength;
+                else
+                    alpha = v;
+                if (!(alpha < 1)) alpha = SteepnessLimit;
+                setting.steepness = alpha;
+                break;
+            }
+            case 2: {  // direction
+                double degrees;
+                if (directionDegrees(f, degrees)) setting.direction = degrees;
+                break;
+            }
+            case 3:  // lead of the front, in wavelengths
+                train.lead = std::strtod(f, nullptr);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void parseShipLine(Hull& hull, char* text) {
+    const double L = hull.length, B = hull.breadth, T = hull.draught;
+    const double froudeSpeed = std::sqrt(Gravity * L);  // the speed of Froude number 1, m/s
+    double newDraught = -1;
+    char* rest = text;
+    int index = 0;
+    for (char* f = nextField(rest); f; f = nextField(rest), ++index) {
+        if (isBlank(f)) continue;
+        switch (index) {
+            case 0: {  // course
+                double degrees;
+                if (directionDegrees(f, degrees)) hull.course = degrees * Pi / 180;
+                break;
+            }
+            case 1: {  // ordered speed: knots, m/s, or a Froude number
+                char* end;
+                double v = std::strtod(f, &end);
+                while (byteAt(end) >= 1 && byteAt(end) <= 32) ++end;
+                if (startsWith(end, "узл")) {
+                    hull.orderedSpeed = v * MetresPerSecondPerKnot;
+                } else if (startsWith(end, "м/с")) {
+                    hull.orderedSpeed = v;
+                } else {
+                    shareUnit(end, v);
+                    hull.orderedSpeed = v * froudeSpeed;
+                }
+                if (hull.orderedSpeed / froudeSpeed > FroudeLimit)
+                    hull.orderedSpeed = FroudeLimit * froudeSpeed;
+                break;
+            }
+            case 2: {  // draught, or its change when signed
+                char* end;
+                double v = std::strtod(f, &end);
+                lengthUnit(end, v);
+                newDraught = std::strpbrk(f, "+-") ? T + v : v;
+                break;
+            }
+            case 3: {  // trim: an angle, or the rise of each end
+                if (hasSexagesimalMark(f)) {
+                    double degrees = 0;
+                    parseAngle(f, degrees);
+                    hull.trim = degrees * Pi / 180;
+                } else {
+                    char* end;
+                    double v = std::strtod(f, &end);
+                    if (!lengthUnit(end, v)) {
+                        shareUnit(end, v);
+                        v *= T;
+                    }
+                    // An end cannot rise by more than half the length: beyond it the sine would
+                    // have no angle.
+                    hull.trim = std::asin(std::clamp(2 * v / L, -1.0, 1.0));
+                }
+                // Neither end may come out of the water's reach: rise at most the draught.
+                if (std::sin(std::fabs(hull.trim)) * L / 2 > T)
+                    hull.trim = std::copysign(std::asin(2 * T / L), hull.trim);
+                break;
+            }
+            case 4: {  // initial metacentric height: metres, or shares of the breadth
+                char* end;
+                double v = std::strtod(f, &end);
+                if (std::strstr(f, "м")) {
+                    lengthUnit(end, v);
+                } else {
+                    shareUnit(end, v);
+                    v *= B;
+                }
+                hull.metacentricHeight = v;
+                break;
+            }
+            case 5:  // hydromechanics model
+                hull.hydroModel = static_cast<std::uint8_t>(std::clamp(integerField(f), 0, 4));
+                break;
+            default:
+                break;
+        }
+    }
+    if (newDraught > 0 && newDraught != hull.draught) {
+        std::string path = hull.hullPath;
+        if (!readHull(hull, path, newDraught)) alert("Ошибка смены осадки: %s", hull.hullPath.c_str());
+    }
+    placeShip(hull);
+}
+
+void parseDampLine(Hull& hull, double subStep, char* text) {
+    char* rest = text;
+    int index = 0;
+    for (char* f = nextField(rest); f; f = nextField(rest), ++index) {
+        if (isBlank(f)) continue;
+        switch (index) {
+            case 0:  // μV (ξ, η, ζ); numbers missing at the end keep their components
+                std::sscanf(f, "%lg%lg%lg", &hull.linearDamping.x, &hull.linearDamping.y,
+                            &hull.linearDamping.z);
+                break;
+            case 1:  // μω (θ, ψ, χ)
+                std::sscanf(f, "%lg%lg%lg", &hull.angularDamping.x, &hull.angularDamping.y,
+                            &hull.angularDamping.z);
+                break;
+            case 2:
+                std::sscanf(f, "%lg", &hull.Kv);
+                if (hull.Kv > 1) hull.Kv = 1;
+                if (hull.Kv <= 0) hull.Kv = 0;
+                break;
+            default:
+                break;
+        }
+    }
+    prepareDamping(hull, subStep);
+}
+
+void parseTestLine(Hull& hull, char* text) {
+    static const char* const Words[8] = {"ход", "рыск", "верт", "борт", "кил", "корм", "мид", "нос"};
+    int flags = std::strstr(text, "больш") ? 512 : 0;
+    // "всё" registers every quantity but the ones named after it.
+    bool allBut = std::strstr(text, "всё") != nullptr;
+    if (allBut) flags |= 255;
+    for (int k = 0; k < 8; ++k) {
+        if (!std::strstr(text, Words[k])) continue;
+        if (allBut)
+            flags &= ~(1 << k);
+        else
+            flags |= 1 << k;
+    }
+    hull.recordFlags = flags;
+
+    // The length of the kinematic sample: the number before the first minute or second mark.
+    char* mark = std::strpbrk(text, "\"'");
+    if (!mark) return;
+    double factor = *mark == '\'' ? 60 : 1;
+    char* p = mark;
+    while (p > text && (p[-1] == ' ' || p[-1] == '\t')) --p;
+    char* digitsEnd = p;
+    while (p > text && p[-1] >= '0' && p[-1] <= '9') --p;
+    if (p < digitsEnd) hull.sampleLength = std::strtod(p, nullptr) * factor;
+    if (hull.sampleLength < ShortestSample) hull.sampleLength = ShortestSample;
+}
+
+void scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]) {
+    if (line[0] == ';' || (line[0] == '/' && line[1] == '/')) return;
+    while (byteAt(line) >= 1 && byteAt(line) <= 32) ++line;
+    enum Kind { Sea, Train, Ship, Damp, Test };
+    struct Keyword {
+        const char* word;
+        Kind kind;
+        int train;
+    };
+    // The trains' own names carry no colon (the parser expects it); the English forms end with
+    // one, which is handed on as the first character of the text.
+    static const Keyword Keywords[] = {
+        {"Море:", Sea, 0},         {"Sea:", Sea, 0},     {WindWaveName, Train, WindWave},
+        {"Wave:", Train, WindWave}, {SwellName, Train, Swell}, {"Swell:", Train, Swell},
+        {SurgeName, Train, Surge},  {"Surge:", Train, Surge},  {"Корабль:", Ship, 0},
+        {"Ship:", Ship, 0},         {"Демпфирование:", Damp, 0}, {"Damp:", Damp, 0},
+        {"Эксперимент:", Test, 0},  {"Test:", Test, 0},
+    };
+    for (const Keyword& k : Keywords) {
+        if (!startsWith(line, k.word)) continue;
+        char* text = line + std::strlen(k.word);
+        switch (k.kind) {
+            case Sea: parseSeaLine(ex.field, ex.hull, text); break;
+            case Train:
+                if (text[-1] == ':') --text;
+                parseTrainLine(ex.field.trains[k.train], ex.hull, text, settings[k.train]);
+                break;
+            case Ship: parseShipLine(ex.hull, text); break;
+            case Damp: parseDampLine(ex.hull, ex.field.subStep, text); break;
+            case Test: parseTestLine(ex.hull, text); break;
+        }
+    }
+}
+
+namespace {
+
+// Where the reading of a file stopped.
+struct ReadEnd {
+    bool atEmptyLine = false;
+    bool failed = false;  // a read error: the position is not to be trusted
+};
+
+// Reads the scenario lines of an open file up to its first empty line or its end.
+ReadEnd readScenarioLines(Experiment& ex, std::FILE* file, TrainSetting (&settings)[3]) {
+    ReadEnd end;
+    for (;;) {
+        // A copy: a parser may read the hull again, which reuses the line buffer.
+        std::string line = readLine(file);
+        // Without its line feed the line was the file's last.
+        bool last = std::feof(file) || std::ferror(file);
+        trimRight(line);
+        if (line.empty()) {
+            end.atEmptyLine = !last;
+            break;
+        }
+        scenarioLine(ex, line.data(), settings);
+        if (last) break;
+    }
+    end.failed = std::ferror(file) != 0;
+    return end;
+}
+
+}  // namespace
+
+void readScenario(Experiment& ex, TrainSetting (&settings)[3]) {
+    Hull& hull = ex.hull;
+    const std::string& hullPath = hull.hullPath;
+    std::string directory(hullPath.c_str(), fileNamePart(hullPath.c_str()));
+    std::string general = directory + GeneralScenarioName;
+    ex.scenarioPath = general;
+
+    // Pass 1: the general file, read only.
+    bool generalRead = false;
+    if (std::FILE* file = std::fopen(general.c_str(), "r")) {
+        readScenarioLines(ex, file, settings);
+        std::fclose(file);
+        generalRead = true;
+    }
+
+    // Pass 2: the hull's own file, opened for reading and writing but never created; it stays
+    // open for the protocol. The general file never receives one.
+    std::string own = hullPath;
+    setExtension(own, "vil");
+    if (own == general) return;
+    std::FILE* file = std::fopen(own.c_str(), "rb+");
+    if (!file) return;
+    ex.scenarioPath = own;
+    if (!generalRead)
+        for (TrainSetting& s : settings) s.wavelength *= hull.length / ReferenceShipLength;
+    ReadEnd end = readScenarioLines(ex, file, settings);
+    long position = std::ftell(file);
+    if (end.failed || position < 0) {
+        // Where the scenario ends is unknown: writing a protocol could overwrite its lines.
+        std::fclose(file);
+        return;
+    }
+    ex.protocol.file = file;
+    ex.protocol.scenarioEnd = position;
+    ex.protocol.stoppedAtEmptyLine = end.atEmptyLine;
+}
+
+void openSea(Experiment& ex, const TrainSetting (&defaults)[3]) {
+    TrainSetting settings[3] = {defaults[0], defaults[1], defaults[2]};
+    readScenario(ex, settings);
+    if (!setupSea(ex.field, settings)) {
+        // Name the first train that cannot be laid on a grid.
+        int k = 0;
+        WaveTrain probe;
+        while (k < 2 && setupTrain(probe, settings[k].wavelength, settings[k].steepness,
+                                   settings[k].direction, ex.field.timeStep, ex.field.length,
+                                   ex.field.width))
+            ++k;
+        alert("Сценарий: волнение «%s» не строится (λ=%g м, α=%g, A=%g°, акватория %g×%g м)",
+              ex.field.trains[k].name, settings[k].wavelength, settings[k].steepness,
+              settings[k].direction, ex.field.length, ex.field.width);
+        return;
+    }
+    writeProtocolHeader(ex);
+}
+
+}  // namespace zarnia

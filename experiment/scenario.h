@@ -1,0 +1,62 @@
+// Scenario files (.vil): small UTF-8 texts whose keyword lines override the defaults of an
+// experiment (sea area and model, the three wave trains, the ship, damping, registration).
+//
+// Two files are read: the general "Zarnia.vil" beside the hull file (read only), then the one with
+// the hull file's own name, which stays open: the protocol of the run is written into it after its
+// scenario lines, replacing the protocol of the previous run. A file's scenario ends at its first
+// empty line.
+//
+// The line parsers get the text after their keyword and cut it at commas in place. Fields in order;
+// a blank field leaves its setting unchanged, a missing one ends the line.
+#pragma once
+
+#include "experiment/experiment.h"
+#include "hull/hull.h"
+#include "sea/field.h"
+
+namespace zarnia {
+
+// The general scenario file's name, looked for in the hull file's directory.
+constexpr const char* GeneralScenarioName = "Zarnia.vil";
+
+// Unit readers: each starts where a unit may stand, scales v and returns the position after the
+// unit, or null when there is none. "см" 0.01, "дм" 0.1, "м" 1.
+char* lengthUnit(char* text, double& v);
+// "‰" 0.001, "%" 0.01.
+char* shareUnit(char* text, double& v);
+// One of the 32 compass points ("Nord", "NtO", … "NtW", and "N", "O", "S", "W"): degrees =
+// 11.25 × the point. The character after the name is cut off. Null when no point is named.
+char* compassPoint(char* text, double& degrees);
+
+// "Море:"/"Sea:" — area (two numbers, one unit: metres, or shares of the ship's length), sea model
+// 0..3, Lagrangian flag 0..4.
+void parseSeaLine(Field& field, const Hull& hull, char* text);
+// "Волна"/"Wave:" and the other two trains — text beginning with ":", then wavelength (metres,
+// ship lengths or a period), height (metres, shares of the draught, or the steepness itself),
+// direction (a compass point or degrees), lead. Only collects λ, α, A into setting.
+void parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting& setting);
+// "Корабль:"/"Ship:" — course, speed, draught, trim, metacentric height, hydromechanics model;
+// re-reads the hull at a new draught and places the ship.
+void parseShipLine(Hull& hull, char* text);
+// "Демпфирование:"/"Damp:" — μV (three numbers), μω (three numbers), Kv; then the per-step
+// multipliers for the sub-step.
+void parseDampLine(Hull& hull, double subStep, char* text);
+// "Эксперимент:"/"Test:" — registration words and the length of the kinematic sample.
+void parseTestLine(Hull& hull, char* text);
+
+// One scenario line as read from a file (trailing blanks already cut): skips comments, compares
+// the keywords and calls every parser that matches. The trains' values go to settings.
+void scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]);
+
+// The two-pass reading: the general file, then the hull-specific one, which stays open as the
+// protocol file, positioned where its scenario ended. settings holds the trains' defaults on entry
+// (scaled by L/36 when there is a hull-specific file but no general one) and the scenario's values
+// on return.
+void readScenario(Experiment& ex, TrainSetting (&settings)[3]);
+
+// The sea of the experiment after the Field's defaults: the scenario, the three trains, the sea
+// grid, and the protocol header when a protocol is open. A train the scenario makes impossible
+// (no positive wavelength, a grid beyond its limit) ends the program through a fatal alert.
+void openSea(Experiment& ex, const TrainSetting (&defaults)[3] = DefaultTrainSettings);
+
+}  // namespace zarnia
