@@ -466,6 +466,70 @@ TEST(HullGeometry, WaterlineEdgeSeparatesTheTwoPhasesOfEveryStrip) {
     }
 }
 
+// The entries of a strip as text: "a3" for point 3 of the aft frame, "f3" of the fore frame.
+std::string entries(const ShellStrip& strip) {
+    std::string text;
+    for (int l = 1; l <= strip.count(); ++l) {
+        std::uint32_t e = strip.entry(l);
+        if (l > 1) text += ' ';
+        text += (e & ShellStrip::AftBit) ? 'a' : 'f';
+        text += std::to_string(e & ~ShellStrip::AftBit);
+    }
+    return text;
+}
+
+TEST(HullGeometry, LookAheadAndDiagonalsAboveTheWaterline) {
+    // Two stations 1 m apart, alike below the waterline (keel at z = −1, bilge at y = 1); above it
+    // the frames differ. Each strip was traced by hand through the rules of the plating.
+    struct Case {
+        const char* name;
+        PointList aft, fore;
+        const char* entries;
+    } cases[] = {
+        // The aft frame runs on smoothly above a2, so the look-ahead moves its target up to the
+        // fore knuckle's height; then the diagonal f6 − a7 points steeply down and the aft target
+        // goes back to a5, the first point not above f6.
+        {"smooth run",
+         list({{0, 0, -1}, {0, 1, -1}, {0, 1, 0}, {0, 1, 1}, {0, 1, 2}, {0, 1, 3}, {0, 1, 4}, {0, 0, 4}}),
+         list({{1, 0, -1}, {1, 1, -1}, {1, 1, 0}, {1, 1, 1}, {1, 1, 2}, {1, 2, 3}, {1, 0, 3}}),
+         "a0 f0 a1 f1 a2 f2 a3 f3 a4 f4 a5 f5 f6 a6 a7"},
+        // A wide, low fore deck: the aft target moves back from the tall aft top a5 to a4, so f4
+        // and f5 come before a5 although the diagonal to a5 would be shorter.
+        {"wide fore deck",
+         list({{0, 0, -1}, {0, 1, -1}, {0, 1, 0}, {0, 1, 1}, {0, 1, 2.6}, {0, 0, 2.6}}),
+         list({{1, 0, -1}, {1, 1, -1}, {1, 1, 0}, {1, 1, 1}, {1, 6, 1.5}, {1, 0, 1.5}}),
+         "a0 f0 a1 f1 a2 f2 a3 f3 a4 f4 f5 a5"},
+        // The mirror case: the fore target moves back from f5 to f4.
+        {"wide aft deck",
+         list({{0, 0, -1}, {0, 1, -1}, {0, 1, 0}, {0, 1, 1}, {0, 6, 1.5}, {0, 0, 1.5}}),
+         list({{1, 0, -1}, {1, 1, -1}, {1, 1, 0}, {1, 1, 1}, {1, 1, 2.6}, {1, 0, 2.6}}),
+         "a0 f0 a1 f1 a2 f2 a3 f3 f4 a4 a5 f5"},
+        // A flared aft frame: with half-breadths above the waterline halved, the diagonal f2 − a3
+        // is the shorter one and a3 comes before f3 (at full breadth it would be the other way).
+        {"flare",
+         list({{0, 0, -1}, {0, 1, -1}, {0, 1, 0}, {0, 2, 1}, {0, 2, 2}, {0, 2, 3}, {0, 0, 3}}),
+         list({{1, 0, -1}, {1, 1, -1}, {1, 1, 0}, {1, 1, 1.2}, {1, 1, 2.2}, {1, 1, 3}, {1, 0, 3}}),
+         "a0 f0 a1 f1 a2 f2 a3 f3 a4 f4 a5 f5 a6 f6"},
+        // A point given twice: the look-ahead stops at the first copy, which is passed over
+        // without a triangle.
+        {"repeated point",
+         list({{0, 0, -1}, {0, 1, -1}, {0, 1, 0}, {0, 1, 1}, {0, 1, 2}, {0, 1, 2}, {0, 1, 3}, {0, 1, 4},
+               {0, 0, 4}}),
+         list({{1, 0, -1}, {1, 1, -1}, {1, 1, 0}, {1, 1, 1}, {1, 1, 2}, {1, 1, 3}, {1, 1, 4}, {1, 0, 4}}),
+         "a0 f0 a1 f1 a2 f2 a3 f3 a4 f4 a6 f5 a7 f6 a8 f7"},
+    };
+    for (const Case& c : cases) {
+        Hull h;
+        h.frameCount = 1;
+        h.length = 1;
+        h.frameX = {0, 1, 1};
+        h.frames = {c.aft, c.fore, PointList()};
+        buildShell(h);
+        EXPECT_EQ(entries(h.shell[0]), c.entries) << c.name;
+        EXPECT_EQ(h.shell[1].count(), 0) << c.name;  // no frame beyond
+    }
+}
+
 TEST(HullGeometry, BoxPlatingHasTheBoxArea) {
     Built b = build(boxHull());
     ASSERT_TRUE(b.ok);
