@@ -1,5 +1,7 @@
 # Zarnia: set-up, build, run, test and benchmark in one place.
-#   make run            the program (ARGS="..." passes arguments)
+#   make run            the experiment: until the interactive mode exists, a windowless batch run
+#                       of 60 s of model time on the built-in sample hull (ARGS="..." passes
+#                       other arguments to the program instead)
 #   make test           all tests; make test SANITIZE=1 under address + undefined-behaviour sanitizers
 #   make bench          the benchmarks (Release build)
 SANITIZE ?= 0
@@ -28,8 +30,15 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The interactive mode (the two windows) does not exist yet: without ARGS the experiment runs
+# without windows, in the build folder, where the sample hull is written as Zarnia.vsl.
 run: build
+ifeq ($(strip $(ARGS)),)
+	@echo "make run: no interactive mode yet; running zarnia --batch 60 on the built-in sample hull"
+	cd $(BUILD) && ./zarnia --batch 60
+else
 	./$(BUILD)/zarnia $(ARGS)
+endif
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
