@@ -8,9 +8,11 @@
 #include <dlfcn.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "sea/field.h"
 #include "sea/wave_experiment.h"
@@ -56,13 +58,21 @@ void BM_FullFill(benchmark::State& state) {
         static_cast<double>(field->rows) * field->columns,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+// On a machine shared with other work a parallel fill waits for a thread the system holds back;
+// the fastest of the repetitions shows the fill itself.
+double fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
 BENCHMARK(BM_FullFill)
     ->ArgNames({"threads", "mode"})
     ->Args({2, 5})
     ->Args({1, 5})
     ->Args({2, 1})
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
 
 // The same fill with the plain formulas (trainDisplacement per node and train), rows split among
 // the threads: the reference the kernel is measured against.
@@ -124,6 +134,7 @@ void BM_HullSubStep(benchmark::State& state) {
 BENCHMARK(BM_HullSubStep)
     ->ArgNames({"threads", "mode"})
     ->Args({2, 5})
+    ->Args({1, 5})
     ->Args({2, 1})
     ->Args({2, 2})
     ->Args({2, 6})
@@ -155,6 +166,7 @@ BENCHMARK(BM_AdvanceTrains)
     ->Args({2, 2})
     ->Args({2, 6})
     ->Args({1, 2})
+    ->Args({1, 6})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
