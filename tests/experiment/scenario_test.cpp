@@ -1,0 +1,382 @@
+// Scenario lines against a hull of known L, B, T; the two-pass reading of the general and the
+// hull-specific file; the protocol written after the scenario lines, replacing the old one.
+#include "experiment/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "experiment/protocol.h"
+#include "experiment_fixture.h"
+#include "hull/hull_file.h"
+
+using namespace zarnia;
+using namespace experimenttest;
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+const double L = SampleLength, B = SampleBreadth, T = SampleDraught;
+const double FroudeSpeed = std::sqrt(9.8106 * SampleLength);
+
+struct Applied {
+    Experiment& ex;
+    TrainSetting (&trains)[3];
+};
+
+struct LineCase {
+    const char* line;
+    std::function<void(const Applied&)> check;
+};
+
+}  // namespace
+
+TEST(ScenarioLines, TheTableOfLinesAgainstAKnownHull) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hullPath = writeSampleHull(folder, "Ship");
+    const LineCase cases[] = {
+        {"Волна: 100м, 5м, NO",
+         [](const Applied& a) {
+             EXPECT_DOUBLE_EQ(a.trains[0].wavelength, 100);
+             EXPECT_NEAR(a.trains[0].steepness, 8.377580409572781 * 5 / 100, 1e-12);
+             EXPECT_DOUBLE_EQ(a.trains[0].direction, 45);
+         }},
+        {"Зыбь: 8\", 0.5, West",
+         [](const Applied& a) {
+             EXPECT_NEAR(a.trains[1].wavelength, 1.5614054846973486 * 64, 1e-9);
+             EXPECT_DOUBLE_EQ(a.trains[1].steepness, 0.5);
+             EXPECT_DOUBLE_EQ(a.trains[1].direction, 270);
+         }},
+        {"Волна: 2", [](const Applied& a) { EXPECT_DOUBLE_EQ(a.trains[0].wavelength, 2 * L); }},
+        {"Волна: 150%",
+         [](const Applied& a) { EXPECT_NEAR(a.trains[0].wavelength, 1.5 * L, 1e-12); }},
+        {"Вал: 100 м, 9 м",
+         [](const Applied& a) { EXPECT_NEAR(a.trains[2].steepness, 0.754, 0.0005); }},
+        {"Вал: 100 м, 15 м", [](const Applied& a) { EXPECT_EQ(a.trains[2].steepness, 0.999); }},
+        {"Вал: 100 м, 50%",  // a share of the draught
+         [](const Applied& a) {
+             EXPECT_NEAR(a.trains[2].steepness, 8.377580409572781 * (0.5 * T) / 100, 1e-12);
+         }},
+        {"Wave: 80 м",
+         [](const Applied& a) {
+             EXPECT_DOUBLE_EQ(a.trains[0].wavelength, 80);
+             EXPECT_DOUBLE_EQ(a.trains[0].steepness, 0.9);  // the rest as it was
+         }},
+        {"Surge: , , Su\"d, 2",
+         [](const Applied& a) {
+             EXPECT_DOUBLE_EQ(a.trains[2].direction, 180);
+             EXPECT_DOUBLE_EQ(a.ex.field.trains[2].lead, 2);
+             EXPECT_DOUBLE_EQ(a.trains[2].wavelength, 160);
+         }},
+        {"Волна 100 м", [](const Applied& a) { EXPECT_DOUBLE_EQ(a.trains[0].wavelength, 64); }},
+        {"Зыбь: , , Nxyz", [](const Applied& a) { EXPECT_DOUBLE_EQ(a.trains[1].direction, 160); }},
+        {"Ship: Ost, 12 узл",
+         [](const Applied& a) {
+             EXPECT_DOUBLE_EQ(a.ex.hull.course, Pi / 2);
+             EXPECT_NEAR(a.ex.hull.orderedSpeed, 6.1742, 0.00005);
+         }},
+        {"Ship: 30°, 0.5",
+         [](const Applied& a) {
+             EXPECT_NEAR(a.ex.hull.course, Pi / 6, 1e-12);
+             EXPECT_NEAR(a.ex.hull.orderedSpeed, 0.5 * FroudeSpeed, 1e-12);
+         }},
+        {"Ship: , 1.2",
+         [](const Applied& a) { EXPECT_NEAR(a.ex.hull.orderedSpeed, 0.8 * FroudeSpeed, 1e-12); }},
+        {"Ship: , 6 м/с", [](const Applied& a) { EXPECT_DOUBLE_EQ(a.ex.hull.orderedSpeed, 6); }},
+        {"Ship: , , +0.5 м",
+         [](const Applied& a) {
+             EXPECT_DOUBLE_EQ(a.ex.hull.draught, T + 0.5);
+             EXPECT_NEAR(a.ex.hull.fileOrigin.z, T + 0.5, 1e-12);  // the hull was read again
+         }},
+        {"Ship: , , 6", [](const Applied& a) { EXPECT_DOUBLE_EQ(a.ex.hull.draught, 6); }},
+        {"Ship: , , , 1°",
+         [](const Applied& a) { EXPECT_NEAR(a.ex.hull.trim, Pi / 180, 1e-12); }},
+        {"Ship: , , , 20%",
+         [](const Applied& a) { EXPECT_NEAR(a.ex.hull.trim, std::asin(0.4 * T / L), 1e-12); }},
+        {"Ship: , , , 100 м",  // beyond half the length: the trim limit, not a NaN
+         [](const Applied& a) { EXPECT_NEAR(a.ex.hull.trim, std::asin(2 * T / L), 1e-12); }},
+        {"Ship: , , , -8 м",
+         [](const Applied& a) { EXPECT_NEAR(a.ex.hull.trim, -std::asin(2 * T / L), 1e-12); }},
+        {"Ship: , , , , 5%",
+         [](const Applied& a) { EXPECT_NEAR(a.ex.hull.metacentricHeight, 0.05 * B, 1e-12); }},
+        {"Ship: , , , , 40 см",
+         [](const Applied& a) { EXPECT_NEAR(a.ex.hull.metacentricHeight, 0.4, 1e-12); }},
+        {"Ship: , , , , , 7", [](const Applied& a) { EXPECT_EQ(a.ex.hull.hydroModel, 4); }},
+        {"Ship: , , , , , -1", [](const Applied& a) { EXPECT_EQ(a.ex.hull.hydroModel, 0); }},
+        {"Корабль: NW, , , 1°",  // and the ship is placed by the new course and trim
+         [](const Applied& a) {
+             const Hull& h = a.ex.hull;
+             const Point& bow = static_cast<const Tensor&>(h).x;
+             EXPECT_DOUBLE_EQ(h.course, 315 * Pi / 180);
+             EXPECT_NEAR(std::fabs(std::atan2(bow.z, std::hypot(bow.x, bow.y))), Pi / 180, 1e-12);
+             EXPECT_NEAR(std::atan2(bow.y, bow.x), -315 * Pi / 180 + 2 * Pi, 1e-12);
+         }},
+        {"Test: всё кроме кил и нос, 10'",
+         [](const Applied& a) {
+             EXPECT_EQ(a.ex.hull.recordFlags, 111);
+             EXPECT_DOUBLE_EQ(a.ex.hull.sampleLength, 600);
+         }},
+        {"Test: больших ход мид", [](const Applied& a) { EXPECT_EQ(a.ex.hull.recordFlags, 577); }},
+        {"Эксперимент: ход 5\"",
+         [](const Applied& a) {
+             EXPECT_EQ(a.ex.hull.recordFlags, 1);
+             EXPECT_DOUBLE_EQ(a.ex.hull.sampleLength, 12);
+         }},
+        {"Sea: 2 2",
+         [](const Applied& a) {
+             EXPECT_DOUBLE_EQ(a.ex.field.length, 4 * L);
+             EXPECT_DOUBLE_EQ(a.ex.field.width, 3 * L);
+         }},
+        {"Море: 6 5",
+         [](const Applied& a) {
+             EXPECT_DOUBLE_EQ(a.ex.field.length, 6 * L);
+             EXPECT_DOUBLE_EQ(a.ex.field.width, 5 * L);
+         }},
+        {"Sea: 1000 900 м, 2, 0",
+         [](const Applied& a) {
+             EXPECT_DOUBLE_EQ(a.ex.field.length, 1000);
+             EXPECT_DOUBLE_EQ(a.ex.field.width, 900);
+             EXPECT_EQ(a.ex.field.seaModel(), 2);
+             EXPECT_FALSE(a.ex.field.lagrangian());
+         }},
+        {"Sea: , 7, 9",  // out of range: ignored
+         [](const Applied& a) { EXPECT_EQ(a.ex.field.seaMode, DefaultSeaMode); }},
+        {"Damp: 0.2 0.3, , 2",
+         [](const Applied& a) {
+             const Hull& h = a.ex.hull;
+             EXPECT_EQ(h.linearDamping, (Point{0.2, 0.3, 0.6}));
+             EXPECT_EQ(h.angularDamping, (Point{0.2, 0.6, 0.8}));
+             EXPECT_EQ(h.Kv, 1);
+             // The per-step multipliers follow the new factors: (1 − e^(−x))/x, x = μ·Δt/2.
+             double x = 0.2 * a.ex.field.subStep / 2;
+             EXPECT_NEAR(h.linearMultipliers.x, (1 - std::exp(-x)) / x, 1e-15);
+         }},
+        {"Демпфирование: , 1 2 3, -1",
+         [](const Applied& a) {
+             EXPECT_EQ(a.ex.hull.angularDamping, (Point{1, 2, 3}));
+             EXPECT_EQ(a.ex.hull.Kv, 0);
+         }},
+        {"; Ship: , 1.2", [](const Applied& a) { EXPECT_EQ(a.ex.hull.orderedSpeed, 0); }},
+        {"// Ship: , 1.2", [](const Applied& a) { EXPECT_EQ(a.ex.hull.orderedSpeed, 0); }},
+        {"   Ship: , 6 м/с", [](const Applied& a) { EXPECT_EQ(a.ex.hull.orderedSpeed, 6); }},
+        {"Ships: , 6 м/с", [](const Applied& a) { EXPECT_EQ(a.ex.hull.orderedSpeed, 0); }},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        Experiment ex;
+        ASSERT_TRUE(readHull(ex.hull, hullPath, 0));
+        ASSERT_DOUBLE_EQ(ex.hull.length, L);
+        ASSERT_DOUBLE_EQ(ex.hull.draught, T);
+        TrainSetting trains[3] = {DefaultTrainSettings[0], DefaultTrainSettings[1],
+                                  DefaultTrainSettings[2]};
+        std::string line = c.line;
+        scenarioLine(ex, line.data(), trains);
+        c.check(Applied{ex, trains});
+    }
+}
+
+TEST(ScenarioLines, UnitReadersAndCompassPoints) {
+    struct UnitCase {
+        const char* text;
+        char* (*reader)(char*, double&);
+        double scale;  // 0: no unit
+        const char* after;
+    } units[] = {
+        {" см x", lengthUnit, 0.01, " x"}, {"дм", lengthUnit, 0.1, ""},
+        {"\tм", lengthUnit, 1, ""},        {"мм", lengthUnit, 1, "м"},
+        {"km", lengthUnit, 0, nullptr},    {"   ", lengthUnit, 0, nullptr},
+        {" ‰", shareUnit, 0.001, ""},      {"%!", shareUnit, 0.01, "!"},
+        {"м", shareUnit, 0, nullptr},
+    };
+    for (const UnitCase& c : units) {
+        std::string text = c.text;
+        double v = 3;
+        char* after = c.reader(text.data(), v);
+        if (c.scale == 0) {
+            EXPECT_EQ(after, nullptr) << c.text;
+            EXPECT_EQ(v, 3) << c.text;
+        } else {
+            ASSERT_NE(after, nullptr) << c.text;
+            EXPECT_STREQ(after, c.after) << c.text;
+            EXPECT_DOUBLE_EQ(v, 3 * c.scale) << c.text;
+        }
+    }
+    struct PointCase {
+        const char* text;
+        double degrees;  // negative: no point
+    } points[] = {{"Nord", 0},     {" N", 0},         {"NtO", 11.25}, {"O", 90},
+                  {"Su\"d", 180},  {"S", 180},        {"W", 270},     {"NtW,x", 348.75},
+                  {"SSW 5", 202.5}, {"Nordost", -1},  {"", -1},       {"12", -1}};
+    for (const PointCase& c : points) {
+        std::string text = c.text;
+        double degrees = -7;
+        char* after = compassPoint(text.data(), degrees);
+        if (c.degrees < 0) {
+            EXPECT_EQ(after, nullptr) << c.text;
+            EXPECT_EQ(degrees, -7) << c.text;
+        } else {
+            EXPECT_NE(after, nullptr) << c.text;
+            EXPECT_DOUBLE_EQ(degrees, c.degrees) << c.text;
+        }
+    }
+}
+
+namespace {
+
+// An experiment on the hull file at hullPath with its scenario files read and its sea set up.
+void openOn(Experiment& ex, const std::string& hullPath) {
+    ASSERT_TRUE(readHull(ex.hull, hullPath, 0));
+    openSea(ex);
+}
+
+}  // namespace
+
+TEST(ScenarioFiles, GeneralThenHullSpecificTheLaterWins) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hull = writeSampleHull(folder, "Ship");
+    writeFile(folder / "Zarnia.vil", "Волна: 70 м\nКорабль: , 10 узл, , , 2 м\n");
+    writeFile(folder / "Ship.vil", "Корабль: , 5 узл\n");
+    Experiment ex;
+    openOn(ex, hull);
+    EXPECT_NEAR(ex.hull.orderedSpeed, 5 * 0.5144, 0.001);
+    EXPECT_DOUBLE_EQ(ex.hull.metacentricHeight, 2);
+    // A general file was read: no scaling of the defaults.
+    EXPECT_DOUBLE_EQ(ex.field.trains[WindWave].length, 70);
+    EXPECT_DOUBLE_EQ(ex.field.trains[Swell].length, 100);
+    EXPECT_DOUBLE_EQ(ex.field.trains[Surge].length, 160);
+    EXPECT_NE(ex.protocol.file, nullptr);
+    EXPECT_EQ(ex.scenarioPath, folder / "Ship.vil");
+    // The sea grid follows the finest train: Q = 2·max columns, δ = L/(Q − 1), R = ⌊W/δ + 1⌋.
+    int most = 0;
+    for (const WaveTrain& t : ex.field.trains) most = std::max(most, t.columns);
+    EXPECT_EQ(ex.field.columns, 2 * most);
+    EXPECT_DOUBLE_EQ(ex.field.cellSize, 800.0 / (ex.field.columns - 1));
+    EXPECT_EQ(ex.field.rows, static_cast<int>(720 / ex.field.cellSize + 1));
+}
+
+TEST(ScenarioFiles, WithoutGeneralFileTheDefaultWavelengthsScaleToTheShip) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hull = writeSampleHull(folder, "Ship");
+    writeFile(folder / "Ship.vil", "Вал: 50 м\n");
+    Experiment ex;
+    openOn(ex, hull);
+    EXPECT_NEAR(ex.field.trains[WindWave].length, 64 * L / 36, 1e-9);
+    EXPECT_NEAR(ex.field.trains[Swell].length, 100 * L / 36, 1e-9);
+    EXPECT_DOUBLE_EQ(ex.field.trains[Surge].length, 50);  // the scenario's own value
+}
+
+TEST(ScenarioFiles, WithoutAnyFileTheDefaultsStayAndThereIsNoProtocol) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hull = writeSampleHull(folder, "Ship");
+    Experiment ex;
+    openOn(ex, hull);
+    EXPECT_EQ(ex.protocol.file, nullptr);
+    EXPECT_DOUBLE_EQ(ex.field.trains[WindWave].length, 64);
+    EXPECT_EQ(ex.field.columns, 324);
+    EXPECT_EQ(ex.field.rows, 291);
+}
+
+TEST(ScenarioFiles, TheSampleBesideTheGeneralFileReadsItOnceAndWritesNoProtocol) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hull = writeSampleHull(folder, "Zarnia");
+    // Read twice, the wavelength would be scaled by 2 twice over.
+    const std::string scenario = "Зыбь: 2\nТест\n";
+    writeFile(folder / "Zarnia.vil", scenario);
+    {
+        Experiment ex;
+        openOn(ex, hull);
+        EXPECT_DOUBLE_EQ(ex.field.trains[Swell].length, 2 * L);
+        EXPECT_EQ(ex.protocol.file, nullptr);
+        restartExperiment(ex, true);
+        seaStep(ex.field, 2.0);
+        endExperiment(ex);
+    }
+    EXPECT_EQ(readFile(folder / "Zarnia.vil"), scenario);
+}
+
+TEST(ScenarioFiles, AnOldProtocolAfterTheEmptyLineIsNotReadAndIsReplaced) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hull = writeSampleHull(folder, "Ship");
+    writeFile(folder / "Zarnia.vil", "");
+    const std::string scenario = "Корабль: , 5 узл\n\n";
+    std::string old = " old protocol\nКорабль: , 10 узл\n";
+    for (int k = 0; k < 2000; ++k) old += "   старая запись протокола, длиннее новой\n";
+    writeFile(folder / "Ship.vil", scenario + old);
+    {
+        Experiment ex;
+        openOn(ex, hull);
+        EXPECT_NEAR(ex.hull.orderedSpeed, 5 * 0.5144, 0.001);
+        EXPECT_TRUE(ex.protocol.stoppedAtEmptyLine);
+        EXPECT_EQ(ex.protocol.scenarioEnd, static_cast<long>(scenario.size()));
+        restartExperiment(ex, true);
+        showShipState(ex, true);
+        logSea(ex);
+        seaStep(ex.field, 3.0);
+        endExperiment(ex);
+        EXPECT_EQ(ex.protocol.file, nullptr);
+    }
+    std::string text = readFile(folder / "Ship.vil");
+    ASSERT_EQ(text.substr(0, scenario.size()), scenario);
+    // The header follows the empty line directly, and the file ends with the summary's line feed.
+    EXPECT_EQ(text.substr(scenario.size(), 3), " Ш");
+    EXPECT_EQ(text.find("old protocol"), std::string::npos);
+    EXPECT_EQ(text.find("старая запись"), std::string::npos);
+    std::size_t summary = text.rfind("у форштевня {f/g}");
+    ASSERT_NE(summary, std::string::npos);
+    EXPECT_EQ(text.find('\n', summary), text.size() - 1);
+    EXPECT_LT(text.size(), scenario.size() + old.size() / 4);
+}
+
+TEST(ScenarioFiles, TheScenarioLinesSurviveByteForByte) {
+    // Scenarios as users leave them; the protocol goes after them whatever their ending.
+    struct Case {
+        const char* name;
+        std::string scenario;  // the part that must survive
+        std::string rest;      // what follows it in the file before the run
+        bool atEmptyLine;
+    } cases[] = {
+        {"no final line break", "Корабль: Ost, 10 узл", "", false},
+        {"no empty line", "; a storm\nКорабль: Ost, 10 узл\nЭксперимент: всё\n", "", false},
+        {"blank last line without line feed", "Корабль: Ost, 10 узл\n  \t", "", false},
+        {"carriage returns", "Корабль: Ost, 10 узл\r\n\r\n", "old\r\nprotocol\r\n", true},
+        {"blanks on the empty line", "Корабль: Ost, 10 узл\n   \n", "x\n", true},
+        {"empty file", "", "", false},
+        {"empty first line", "\n", "Корабль: Ost, 10 узл\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        QuietConsole console;
+        std::string hull = writeSampleHull(folder, "Ship");
+        writeFile(folder / "Zarnia.vil", "");
+        writeFile(folder / "Ship.vil", c.scenario + c.rest);
+        for (int run = 0; run < 2; ++run) {
+            Experiment ex;
+            openOn(ex, hull);
+            ASSERT_NE(ex.protocol.file, nullptr);
+            if (run == 0) {
+                EXPECT_EQ(ex.protocol.stoppedAtEmptyLine, c.atEmptyLine);
+            }
+            restartExperiment(ex, true);
+            showShipState(ex, true);
+            logSea(ex);
+            seaStep(ex.field, 2.0);
+            endExperiment(ex);
+            std::string text = readFile(folder / "Ship.vil");
+            ASSERT_EQ(text.substr(0, c.scenario.size()), c.scenario) << "run " << run;
+            EXPECT_NE(text.find(" Штормовая мореходность корабля", c.scenario.size()),
+                      std::string::npos);
+            EXPECT_EQ(text.back(), '\n');
+            EXPECT_EQ(text.find("old"), std::string::npos);
+        }
+    }
+}
