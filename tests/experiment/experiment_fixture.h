@@ -63,6 +63,12 @@ inline std::string writeSampleHull(const ScratchFolder& folder, const std::strin
     return path;
 }
 
+// Runs the experiment's sub-steps until the model time reaches seconds (each call of the sea's
+// step catches up by about one second at most).
+inline void runFor(zarnia::Experiment& ex, double seconds) {
+    while (ex.field.modelTime < seconds) zarnia::seaStep(ex.field, seconds);
+}
+
 constexpr double SampleLength = 123.7, SampleBreadth = 16.8, SampleDraught = 6.4;
 
 // Console output into a scratch stream, read back through the cell model.

@@ -296,7 +296,7 @@ TEST(ScenarioFiles, TheSampleBesideTheGeneralFileReadsItOnceAndWritesNoProtocol)
         EXPECT_DOUBLE_EQ(ex.field.trains[Swell].length, 2 * L);
         EXPECT_EQ(ex.protocol.file, nullptr);
         restartExperiment(ex, true);
-        seaStep(ex.field, 2.0);
+        runFor(ex, 2.0);
         endExperiment(ex);
     }
     EXPECT_EQ(readFile(folder / "Zarnia.vil"), scenario);
@@ -320,7 +320,7 @@ TEST(ScenarioFiles, AnOldProtocolAfterTheEmptyLineIsNotReadAndIsReplaced) {
         restartExperiment(ex, true);
         showShipState(ex, true);
         logSea(ex);
-        seaStep(ex.field, 3.0);
+        runFor(ex, 3.0);
         endExperiment(ex);
         EXPECT_EQ(ex.protocol.file, nullptr);
     }
@@ -369,7 +369,7 @@ TEST(ScenarioFiles, TheScenarioLinesSurviveByteForByte) {
             restartExperiment(ex, true);
             showShipState(ex, true);
             logSea(ex);
-            seaStep(ex.field, 2.0);
+            runFor(ex, 2.0);
             endExperiment(ex);
             std::string text = readFile(folder / "Ship.vil");
             ASSERT_EQ(text.substr(0, c.scenario.size()), c.scenario) << "run " << run;

@@ -1,0 +1,420 @@
+// The protocol's texts byte for byte, the extremum detection, the record lines and the summary,
+// and the console panel read back from the console's cell model.
+#include "experiment/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "console/console.h"
+#include "console/text.h"
+#include "experiment/scenario.h"
+#include "experiment_fixture.h"
+#include "hull/hull_file.h"
+
+using namespace zarnia;
+using namespace experimenttest;
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+constexpr double Degree = Pi / 180;
+
+// The sample hull in the default sea (grid laid, calm), with a protocol file of its own.
+class ProtocolRig {
+  public:
+    ProtocolRig() {
+        std::string hull = writeSampleHull(folder, "Ship");
+        EXPECT_TRUE(readHull(ex.hull, hull, 0));
+        EXPECT_TRUE(setupSea(ex.field, DefaultTrainSettings));
+        layGrid(ex.field);
+        path = folder / "protocol.txt";
+        ex.protocol.file = std::fopen(path.c_str(), "wb+");
+    }
+    std::string written() {
+        std::fflush(ex.protocol.file);
+        return readFile(path);
+    }
+
+    ScratchFolder folder;
+    QuietConsole console;
+    Experiment ex;
+    std::string path;
+};
+
+// The state of a sub-step whose samples are given, with the trackers holding the two samples
+// before it: speed loss, yaw, heave, roll, pitch as the hull shows them, accelerations zero.
+struct StepState {
+    double yaw = 0, pitch = 0, roll = 0, turnRate = 0.02617993877991494;
+};
+
+void setStep(Experiment& ex, const StepState& s) {
+    Hull& h = ex.hull;
+    Field& f = ex.field;
+    f.stepCount = 38;
+    f.modelTime = 4.36 + f.timeStep / f.timeDivisor;
+    h.course = Pi / 2;
+    h.turnRate = s.turnRate;
+    h.shipSpeed = h.orderedSpeed = 0;
+    h.recordFlags = 255 | 512;
+    h.track.clear();
+    h.attitudes.clear();
+    for (int k = 0; k < 3; ++k) {
+        h.track.append({});
+        h.attitudes.append({s.roll, s.pitch, s.yaw - h.course});
+    }
+}
+
+}  // namespace
+
+TEST(ProtocolText, HeaderForAFixedClock) {
+    FixedClock clock;
+    struct Case {
+        const char* scenario;
+        const char* opening;  // what the header begins with after the scenario
+    } cases[] = {
+        {"Эксперимент: больш ход мид\n\nold", " "},
+        {"Эксперимент: больш ход мид", "\n\n "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        ScratchFolder folder;
+        QuietConsole console;
+        std::string hull = writeSampleHull(folder, "Ship");
+        writeFile(folder / "Zarnia.vil", "");
+        writeFile(folder / "Ship.vil", c.scenario);
+        {
+            Experiment ex;
+            ASSERT_TRUE(readHull(ex.hull, hull, 0));
+            openSea(ex);
+            ASSERT_NE(ex.protocol.file, nullptr);
+            std::fflush(ex.protocol.file);
+        }
+        std::string rule;
+        for (int k = 0; k < 59; ++k) rule += "≈";
+        std::string scenario = c.scenario;
+        scenario = scenario.substr(0, scenario.find("old"));
+        std::string expected =
+            scenario + c.opening + "Штормовая мореходность корабля (вычислительный эксперимент)\n " +
+            rule +
+            "\n 2024 март 05 вторник  14ⁿ30'15\"\n Zarnia ~ учебный корабль для вычислительного "
+            "эксперимента в штормовом море\n эксперимент, в записях регистрация только "
+            "экстремальных событий:\n ходкость, —рыск; —верт, —борт и —кил качка; ускорения "
+            "—корм, на миделе и —нос\n акватория: { 800×720 м }[324·291]~δS=2.48 м, { δt=0.5\"/4.2 }";
+        std::string text = readFile(folder / "Ship.vil");
+        EXPECT_EQ(text.substr(0, expected.size()), expected);
+    }
+}
+
+TEST(ProtocolText, StampsInShortAndLongForm) {
+    ProtocolRig rig;
+    Field& f = rig.ex.field;
+    struct Case {
+        int step;
+        double time;
+        bool current;
+        const char* text;
+    } cases[] = {
+        {37, 4.36, true, "\n    04\"36/37  "},
+        {38, 4.36 + 0.5 / 4.242640687119286, false, "\n    04\"36/37  "},
+        {640, 75.5, true, "\n 01'15\"50/640 "},
+        {1, 75.5, true, ""},  // before the second sub-step: nothing
+    };
+    std::string before;
+    for (const Case& c : cases) {
+        f.stepCount = c.step;
+        f.modelTime = c.time;
+        EXPECT_EQ(protocolStamp(rig.ex, c.current), *c.text != '\0');
+        std::string text = rig.written();
+        EXPECT_EQ(text.substr(before.size()), c.text);
+        before = text;
+    }
+    std::fclose(rig.ex.protocol.file);
+    rig.ex.protocol.file = nullptr;
+    f.stepCount = 99;
+    EXPECT_FALSE(protocolStamp(rig.ex, true));
+}
+
+TEST(ProtocolText, SettingLinesContinueTheStamp) {
+    ProtocolRig rig;
+    rig.ex.field.stepCount = 1;
+    logDamping(rig.ex);
+    logHydroModel(rig.ex);
+    rig.ex.field.stepCount = 37;
+    rig.ex.field.modelTime = 4.36;
+    rig.ex.hull.hydroModel = 3;
+    logHydroModel(rig.ex);
+    EXPECT_EQ(rig.written(),
+              "\n  ⇒ Демпфирование: μV{ ξ=0.10, η=0.80, ζ=0.60 }; μω{ θ=0.20, ψ=0.60, χ=0.80 }, "
+              "Kv=0.5\n  ⇒ Гидромеханика[1]: Объёмная плавучесть переменного водоизмещения"
+              "\n    04\"36/37    ⇒ Гидромеханика[3]: Давление на встречном потоке без морских волн");
+}
+
+TEST(PeakTracking, ConstantAndGrowingOscillations) {
+    // Eight samples a period, so every period's extremes are the same to the last digit.
+    auto run = [](double growth, bool extremesOnly) {
+        PeakTracker t;
+        std::string events;
+        for (int k = 1; k <= 40; ++k) {
+            double v = std::pow(growth, k) * std::sin(2 * Pi * k / 8);
+            double fed = v;
+            bool e = trackPeak(t, fed, extremesOnly);
+            if (!e) continue;
+            events += fed > 0 ? '+' : '-';
+            events += std::to_string(k - 1);
+            events += ' ';
+        }
+        return std::make_pair(events, t);
+    };
+    // Constant amplitude, extremes only: the first maximum (sample 2) and the first minimum
+    // (sample 6), then none.
+    auto [constant, tracker] = run(1.0, true);
+    EXPECT_EQ(constant, "+2 -6 ");
+    EXPECT_DOUBLE_EQ(tracker.highest, 1);
+    EXPECT_DOUBLE_EQ(tracker.lowest, -1);
+    EXPECT_NEAR(tracker.sum, 0, 1e-9);
+    // Every maximum: each turning point.
+    // (The start counts as a first turning point at 0.)
+    EXPECT_EQ(run(1.0, false).first, "-0 +2 -6 +10 -14 +18 -22 +26 -30 +34 -38 ");
+    // Growing amplitude, extremes only: each turning point is a new extreme.
+    EXPECT_EQ(run(1.05, true).first, "+2 -6 +10 -14 +18 -22 +26 -30 +34 -38 ");
+    // The sample is rounded to 0.00001, and the caller gets the sample one step old.
+    PeakTracker t;
+    double v = 0.123456;
+    trackPeak(t, v, true);
+    EXPECT_EQ(v, 0);
+    v = 0.2;
+    trackPeak(t, v, true);
+    EXPECT_DOUBLE_EQ(v, 0.12346);
+}
+
+TEST(RecordLines, OnlyThePitchAtItsMaximum) {
+    ProtocolRig rig;
+    setStep(rig.ex, {0.01, 0.08, 0});
+    PeakTracker* t = rig.ex.protocol.trackers;
+    t[Yaw].older = t[Yaw].previous = 0.01;
+    t[Pitch].older = 0.05;
+    t[Pitch].previous = 0.1;  // the maximum: 0.05, 0.1, 0.08
+    recordStep(rig.ex);
+    EXPECT_EQ(rig.ex.protocol.recordCount, 1);
+    EXPECT_EQ(rig.written(),
+              "\n    04\"36/37    ⇒ ·±ξ  0.0+0.0  ·±χ  90°0-0°6  ↨  ·ζ+0.0∫+0.0   ·ϑ+0°0   "
+              "•ψ+5°7   « ·+0.0 ·+0.0 ·+0.0  »");
+    // The next sub-step passes no extremum: no line.
+    std::string before = rig.written();
+    rig.ex.field.stepCount += 1;
+    rig.ex.hull.attitudes.append({0, 0.07, 0.01 - Pi / 2});
+    recordStep(rig.ex);
+    EXPECT_EQ(rig.written(), before);
+    EXPECT_EQ(rig.ex.protocol.recordCount, 2);
+}
+
+TEST(RecordLines, SteeringMarks) {
+    struct Case {
+        double yaw, turnRate;
+        const char* mark;
+    } cases[] = {
+        {0.05, 0.2, "↨ "},
+        {-0.2, 6 * Degree, "лБ"},
+        {0.2, 0.052, "пP"},
+        {0.2, 0.01, "пM"},
+        {-0.0981, 0.01, "↨ "},
+        {-0.0982, 0.01, "лM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mark);
+        ProtocolRig rig;
+        setStep(rig.ex, {c.yaw, 0.08, 0, c.turnRate});
+        PeakTracker* t = rig.ex.protocol.trackers;
+        t[Yaw].older = t[Yaw].previous = c.yaw;
+        t[Pitch].older = 0.05;
+        t[Pitch].previous = 0.1;
+        recordStep(rig.ex);
+        EXPECT_NE(rig.written().find(std::string(c.mark) + " ·ζ"), std::string::npos)
+            << rig.written();
+    }
+}
+
+TEST(RecordLines, HeaderAtTheStartAndNothingWithoutFlags) {
+    ProtocolRig rig;
+    rig.ex.field.stepCount = 1;
+    rig.ex.protocol.recordCount = 9;
+    rig.ex.protocol.trackers[Heave].highest = 3;
+    recordStep(rig.ex);
+    EXPECT_EQ(rig.written(),
+              "\n  ⇒ Время Kt    ⇒ скорость,узл. курс±рыскание руль Z миделя∫волн бортовая "
+              "килевая « корма мидель нос »/g");
+    EXPECT_EQ(rig.ex.protocol.recordCount, 0);
+    EXPECT_EQ(rig.ex.protocol.trackers[Heave].highest, 0);
+    rig.ex.hull.recordFlags = 512;
+    std::string before = rig.written();
+    recordStep(rig.ex);
+    EXPECT_EQ(rig.written(), before);
+}
+
+TEST(RecordLines, VerticalAccelerationsFromSecondDifferences) {
+    ProtocolRig rig;
+    Hull& h = rig.ex.hull;
+    Field& f = rig.ex.field;
+    const double dt = f.timeStep / f.timeDivisor, g = 9.8106, half = h.length / 2;
+    h.track.clear();
+    h.attitudes.clear();
+    // Heave z = a·t² and a trim growing as b·t²: a second difference of 2a·Δt² and 2b·Δt².
+    const double a = 1.5, b = 0.001;
+    for (int k = 0; k < 5; ++k) {
+        double t = k * dt;
+        h.track.append({0, 0, a * t * t});
+        h.attitudes.append({0, b * t * t, 0});
+    }
+    f.stepCount = 2;
+    VerticalAccelerations none = verticalAccelerations(h, f);
+    EXPECT_EQ(none.midship, 0);
+    f.stepCount = 3;
+    VerticalAccelerations acc = verticalAccelerations(h, f);
+    EXPECT_NEAR(acc.midship, 2 * a / g, 1e-9);
+    double p[3];
+    for (int k = 0; k < 3; ++k) p[k] = half * std::sin(b * std::pow((4 - k) * dt, 2));
+    double bend = (p[0] - 2 * p[1] + p[2]) / (g * dt * dt);
+    EXPECT_NEAR(acc.stern, 2 * a / g + bend, 1e-9);
+    EXPECT_NEAR(acc.bow, 2 * a / g - bend, 1e-9);
+}
+
+TEST(ProtocolEnd, SummaryAndTheFileCutAfterIt) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string path = folder / "Ship.vil";
+    std::string old;
+    for (int k = 0; k < 500; ++k) old += "  старый протокол, длинный\n";
+    writeFile(path, "X\n\n" + old);
+    Experiment ex;
+    ex.protocol.file = std::fopen(path.c_str(), "rb+");
+    ex.protocol.scenarioEnd = 3;
+    std::fseek(ex.protocol.file, 3, SEEK_SET);
+    ex.field.stepCount = 1;
+    ex.protocol.recordCount = 4;
+    PeakTracker* t = ex.protocol.trackers;
+    t[SpeedLoss] = {0, 0, -1, 2, 4};
+    t[Yaw] = {0, 0, -2 * Degree, 3 * Degree, 4 * Degree};
+    t[Heave] = {0, 0, -1.5, 1.25, 2};
+    t[Roll] = {0, 0, -10 * Degree, 12 * Degree, 0};
+    t[Pitch] = {0, 0, -4 * Degree, 3 * Degree, 2 * Degree};
+    t[SternAcceleration] = {0, 0, -0.25, 0.3, -0.4};
+    t[MidshipAcceleration] = {0, 0, -0.5, 0.5, 0};
+    t[BowAcceleration] = {0, 0, -1, 1, 0.8};
+    finishProtocol(ex);
+    EXPECT_EQ(ex.protocol.file, nullptr);
+    EXPECT_EQ(readFile(path),
+              "X\n\n  ⇒ << успешное завершение >>"
+              "\n\tскорость хода      ±ξ[м/с] -1.00 < +1.00 > +2.00"
+              "\n\tрыскание на курсе  ±χ[°]    2.00 < -1.00 > -3.00"
+              "\n\tвертикальная качка ±ζ[м]   -1.50 < +0.50 > +1.25"
+              "\n\tбортовая качка     ±ϑ[°]  -10.00 < +0.00 > +12.00"
+              "\n\tкилевая качка      ±ψ[°]   -4.00 < +0.50 > +3.00"
+              "\n\tускорения по корме {a/g}   -0.25 < -0.10 > +0.30"
+              "\n\t[м/с²/g] на миделе {m/g}   -0.50 < +0.00 > +0.50"
+              "\n\t  — —  у форштевня {f/g}   -1.00 < +0.20 > +1.00\n");
+}
+
+TEST(ProtocolEnd, WithoutRegistrationFlags) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hull = writeSampleHull(folder, "Ship");
+    writeFile(folder / "Zarnia.vil", "");
+    writeFile(folder / "Ship.vil", "Эксперимент:\n");
+    {
+        Experiment ex;
+        startExperiment(ex, hull);
+        EXPECT_EQ(ex.hull.recordFlags, 0);
+        runFor(ex, 3.0);
+        endExperiment(ex);
+    }
+    std::string text = readFile(folder / "Ship.vil");
+    EXPECT_NE(text.find(" акватория: { 800×720 м }"), std::string::npos);
+    EXPECT_NE(text.find("  ⇒  моделирование гидродинамики на теоретическом волнении "
+                        "(трохоидальный процесс)\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("в записях"), std::string::npos);
+    EXPECT_EQ(text.find("  ⇒ Zarnia"), std::string::npos);  // no hull description
+    EXPECT_EQ(text.find("Время Kt"), std::string::npos);
+    EXPECT_EQ(text.find("скорость хода"), std::string::npos);
+    // The end line, stamped, is the last.
+    std::size_t end = text.rfind("  ⇒ << успешное завершение >>\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(end + std::string("  ⇒ << успешное завершение >>\n").size(), text.size());
+}
+
+TEST(ConsolePanel, RowsAndColumnsReadBack) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hull = writeSampleHull(folder, "Ship");
+    writeFile(folder / "Zarnia.vil", "");
+    writeFile(folder / "Ship.vil", "Эксперимент: больш ход верт кил мид\n");
+    Experiment ex;
+    startExperiment(ex, hull);
+    runFor(ex, 2.0);
+    refreshConsole(ex);
+
+    struct Text {
+        int column, row;
+        const char* text;
+        int attribute;
+    } texts[] = {
+        {1, 7, "  >>> Zarnia ~ учебный", 15},
+        {1, 8, "  >>> { L=123.7, B=16.8, T=6.4, Ψ= 00'\\δd=0см }^0  №〈A.", 15},
+        {80, 8, "Statum{ 1 }", 14},
+        {2, 10, "Волна: ", 11},
+        {9, 10, "λ= 64 м, τ= 6.4\", ζ= 6.9/ 0.9 м, C=10.0 м/с, A=195°, δS=5.0 м [162·146]={800·720} м",
+         7},
+        {2, 11, "Зыбь: ", 11},
+        {9, 11, "  100 м,    8.0\",", 7},
+        {2, 12, "Вал: ", 11},
+        {1, 14, " Time  02\" + 0.50\"", 14},
+        {1, 15, " Speed ", 14},
+        {1, 16, " Volume ", 14},
+        {1, 17, " Surface ", 14},
+        {1, 18, " Floatable ", 14},
+        {1, 19, " μCenter ", 14},
+        {1, 20, "       h 1.00 >> 1.00 -- μM ", 14},
+        {28, 14, "C:{", 15},
+        {55, 14, "mC:| ", 15},
+        {58, 15, "| ", 15},
+        {58, 16, "| ", 15},
+        {27, 15, "vF:{", 11},
+        {27, 16, "vW:{", 11},
+        {27, 17, "vD:{", 11},
+        {55, 17, "mW:| ", 26},
+        {58, 18, "| ", 26},
+        {51, 19, "inMass:| ", 7},
+        {58, 20, "| ", 7},
+        {58, 21, "| ", 7},
+        {55, 22, "vS:{", 2},
+        {55, 23, "vR:{", 2},
+        {1, 38, "Ship <=кратко:  ход,;  вертикаль, киль {мидель,}", 3},
+    };
+    for (const Text& t : texts) {
+        std::string want = t.text;
+        int n = charCount(want.c_str());
+        EXPECT_EQ(consoleText(t.column, t.row, n), want) << t.column << "," << t.row;
+        EXPECT_EQ(consoleCell(t.column, t.row).attribute, t.attribute) << t.column << "," << t.row;
+    }
+    EXPECT_EQ(consoleCell(6, 38).attribute, 2);  // the registration words in colour 2
+
+    // The kinematic model shows no pressure sums.
+    QuietConsole fresh;
+    ex.hull.hydroModel = 0;
+    showShipState(ex, false);
+    EXPECT_EQ(consoleLine(22), "");
+    EXPECT_EQ(consoleText(80, 8, 11), "Statum{ 0 }");
+}
+
+TEST(ConsolePanel, WithoutProtocolTheConsoleSaysSo) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hull = writeSampleHull(folder, "Ship");
+    Experiment ex;
+    startExperiment(ex, hull);
+    EXPECT_EQ(consoleLine(38), "Ship <= без протокола");
+    EXPECT_EQ(consoleCell(6, 38).attribute, 5);
+}
