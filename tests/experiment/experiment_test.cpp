@@ -1,0 +1,123 @@
+// Restarts of the experiment in the theoretical sea and the computational experiment, with and
+// without a full restart, and the ship's starting state.
+#include "experiment/experiment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "experiment/protocol.h"
+#include "experiment_fixture.h"
+
+using namespace zarnia;
+using namespace experimenttest;
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+
+std::string protocolText(Experiment& ex) {
+    std::fflush(ex.protocol.file);
+    return readFile(ex.scenarioPath);
+}
+
+}  // namespace
+
+TEST(Restart, FullOrInTheComputationalExperimentTheShipAndClockStartAgain) {
+    struct Case {
+        int seaModel;
+        bool full;
+        bool startsAgain;
+    } cases[] = {{1, false, false}, {1, true, true}, {2, false, true}, {2, true, true}};
+    for (const Case& c : cases) {
+        std::string model = std::to_string(c.seaModel);
+        SCOPED_TRACE(std::string("sea model ") += model + (c.full ? ", full" : ""));
+        ScratchFolder folder;
+        QuietConsole console;
+        std::string hull = writeSampleHull(folder, "Ship");
+        writeFile(folder / "Zarnia.vil", "");
+        writeFile(folder / "Ship.vil", (std::string("Sea: , ") += model) += "\nКорабль: , 10 узл\n");
+        Experiment ex;
+        startExperiment(ex, hull);
+        ASSERT_EQ(ex.field.seaModel(), c.seaModel);
+        // Restarts at steps 0 (in the start) and 1 write no resumption line.
+        restartExperiment(ex, false);
+        EXPECT_EQ(protocolText(ex).find("возобновление"), std::string::npos);
+
+        runFor(ex, 2.5);
+        const int steps = ex.field.stepCount;
+        const double time = ex.field.modelTime;
+        const Point position = ex.hull.position;
+        const int tracked = ex.hull.track.count();
+        ASSERT_NE(position, Point{});
+        // A menu changed the trim and the course meanwhile.
+        ex.hull.trim = 2 * Pi / 180;
+        ex.hull.course = Pi / 4;
+        std::string before = protocolText(ex);
+        restartExperiment(ex, c.full);
+        std::string after = protocolText(ex);
+
+        if (c.startsAgain) {
+            EXPECT_EQ(ex.field.modelTime, 0);
+            EXPECT_EQ(ex.field.stepCount, 1);  // the initial pass has run
+            EXPECT_EQ(ex.hull.position, Point{});
+            EXPECT_EQ(ex.hull.origin(), Point{});
+            for (const PointList* h : {&ex.hull.track, &ex.hull.velocities, &ex.hull.rotations})
+                EXPECT_EQ(h->count(), 1);
+            EXPECT_EQ(ex.hull.track[0], Point{});
+            EXPECT_EQ(ex.hull.attitudes.count(), 1);
+            EXPECT_EQ(ex.hull.attitudes[0], (Point{0, 0, -Pi / 4}));
+            // Upright, turned only by the trim and the course.
+            const Tensor& axes = ex.hull;
+            EXPECT_NEAR(std::atan2(axes.x.y, axes.x.x), -Pi / 4, 1e-12);
+            EXPECT_NEAR(std::fabs(std::asin(axes.x.z)), 2 * Pi / 180, 1e-12);
+            EXPECT_NEAR(axes.y.z, 0, 1e-15);
+            // The protocol says so, stamped with the step of the restart.
+            EXPECT_EQ(after.substr(0, before.size()), before);
+            std::string line = after.substr(before.size());
+            EXPECT_EQ(line.substr(line.size() - std::string(" ⇒ возобновление ⇒ 0\"[0]\n").size()),
+                      " ⇒ возобновление ⇒ 0\"[0]\n");
+            std::string stepMark = "/";
+            stepMark += std::to_string(steps);
+            EXPECT_NE(line.find(stepMark), std::string::npos) << line;
+        } else {
+            EXPECT_EQ(ex.field.stepCount, steps);
+            EXPECT_EQ(ex.field.modelTime, time);
+            EXPECT_EQ(ex.hull.position, position);
+            EXPECT_EQ(ex.hull.track.count(), tracked);
+            EXPECT_EQ(after, before);
+        }
+        // Always the grid at rest; on the theoretical sea the fronts restart at the present
+        // model time.
+        const Field& f = ex.field;
+        EXPECT_EQ(f.grid(0, 0), (Point{-f.length / 2, -(f.rows - 1) / 2.0 * f.cellSize, 0}));
+        if (c.seaModel == 1) {
+            for (const WaveTrain& t : f.trains)
+                EXPECT_DOUBLE_EQ(t.start, t.length * t.lead + t.speed * f.modelTime) << t.name;
+        }
+        // The experiment goes on from there.
+        runFor(ex, f.modelTime + 1);
+        EXPECT_GT(ex.field.stepCount, c.startsAgain ? 1 : steps);
+    }
+}
+
+TEST(Restart, TwoExperimentsInOneProcessKeepApart) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hull = writeSampleHull(folder, "Ship");
+    writeFile(folder / "Zarnia.vil", "");
+    writeFile(folder / "Other.vsl", readFile(hull));
+    writeFile(folder / "Other.vil", "Корабль: , 12 узл\n");
+    Experiment a, b;
+    startExperiment(a, hull);
+    startExperiment(b, folder / "Other.vsl");
+    runFor(a, 2);
+    EXPECT_EQ(b.field.stepCount, 1);
+    EXPECT_EQ(b.hull.track.count(), 1);
+    runFor(b, 2);
+    EXPECT_EQ(a.field.stepCount, b.field.stepCount);
+    // Only b makes way.
+    EXPECT_GT(std::hypot(b.hull.position.x, b.hull.position.y),
+              std::hypot(a.hull.position.x, a.hull.position.y) + 0.1);
+}
