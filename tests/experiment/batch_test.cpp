@@ -1,0 +1,266 @@
+// The windowless batch run as a program: its command line, the protocol it writes into the user's
+// scenario file (and what survives an interruption, a kill or a full disk), and its table.
+#include "experiment/batch.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "experiment/startup.h"
+#include "experiment_fixture.h"
+#include "support/run_program.h"
+
+using namespace zarnia;
+using namespace experimenttest;
+
+namespace {
+
+std::string shellQuoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Starts the program with its output thrown away; returns the child's id.
+pid_t startZarnia(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = ZARNIA_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The exit code, or 128 + the signal that ended the child.
+int waitForExit(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+// Waits until the file holds what at offset (the program has written that far), at most a minute.
+bool waitForText(const std::string& path, std::size_t offset, const std::string& what) {
+    for (int k = 0; k < 600; ++k) {
+        std::string text = readFile(path);
+        if (text.size() >= offset + what.size() && text.compare(offset, what.size(), what) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+const std::string Scenario =
+    "; a storm for the batch tests\nКорабль: 30°, 12 узл\nЭксперимент: больш ход верт кил мид\n";
+
+}  // namespace
+
+TEST(BatchCommandLine, OptionsValuesAndErrors) {
+    struct Case {
+        std::vector<const char*> args;
+        CommandLine::Action action;
+        double seconds;
+        std::string csv, hull;
+    } cases[] = {
+        {{"zarnia", "--batch", "60"}, CommandLine::Action::Batch, 60, "", ""},
+        {{"zarnia", "--batch=1e3", "ship.vsl"}, CommandLine::Action::Batch, 1000, "", "ship.vsl"},
+        {{"zarnia", "--batch", "0.5", "--csv", "t.csv"}, CommandLine::Action::Batch, 0.5, "t.csv", ""},
+        {{"zarnia", "--csv=t.csv", "s.vsl", "--batch", "5"}, CommandLine::Action::Batch, 5, "t.csv",
+         "s.vsl"},
+        {{"zarnia", "--batch", "5", "--help"}, CommandLine::Action::Help, 5, "", ""},
+        {{"zarnia", "--batch"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", ""}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "abc"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "5x"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "-5"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "0"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "inf"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "nan"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "5", "--batch", "6"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "5", "--csv"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--csv", "t.csv"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "5", "--export", "obj"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "5", "--fast"}, CommandLine::Action::Error, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const char* a : c.args) (trace += a) += ' ';
+        SCOPED_TRACE(trace);
+        CommandLine line = parseCommandLine(static_cast<int>(c.args.size()), c.args.data());
+        EXPECT_EQ(line.action, c.action);
+        if (c.action == CommandLine::Action::Error) {
+            EXPECT_FALSE(line.error.empty());
+            EXPECT_EQ(line.error.find('\n'), std::string::npos);
+        } else if (c.action == CommandLine::Action::Batch) {
+            EXPECT_EQ(line.batchSeconds, c.seconds);
+            EXPECT_EQ(line.csvPath, c.csv);
+            EXPECT_EQ(line.hullPath, c.hull);
+        }
+    }
+}
+
+TEST(BatchProgram, ErrorsAndTheirExitCodes) {
+    ScratchFolder folder;
+    ProgramRun missingValue = runZarnia("--batch");
+    EXPECT_EQ(missingValue.exitCode, 2);
+    EXPECT_EQ(missingValue.output.substr(0, missingValue.output.find('\n')),
+              "zarnia: --batch needs the model time in seconds");
+    EXPECT_NE(missingValue.output.find("--batch SECONDS [--csv FILE] [hull.vsl]"), std::string::npos);
+
+    ProgramRun missingHull = runZarnia("--batch 5 " + shellQuoted(folder / "missing.vsl"));
+    EXPECT_EQ(missingHull.exitCode, 1);
+    EXPECT_NE(missingHull.output.find("cannot open hull file"), std::string::npos);
+
+    std::string hull = writeSampleHull(folder, "Ship");
+    ProgramRun badTable =
+        runZarnia("--batch 1 --csv " + shellQuoted(folder / "no/such/folder/t.csv") + " " + shellQuoted(hull));
+    EXPECT_EQ(badTable.exitCode, 1);
+    EXPECT_NE(badTable.output.find("cannot write"), std::string::npos);
+}
+
+TEST(BatchProgram, WritesACompleteProtocolAndASecondRunReplacesIt) {
+    ScratchFolder folder;
+    std::string hull = writeSampleHull(folder, "Ship");
+    writeFile(folder / "Ship.vil", Scenario);
+
+    ProgramRun first = runZarnia("--batch 30 " + shellQuoted(hull));
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    // The final screen: the end line on line 25, the speed on line 37.
+    EXPECT_NE(first.output.find("\n << успешное завершение >>\n"), std::string::npos);
+    EXPECT_NE(first.output.find("\n batch: 30.1 s of model time in "), std::string::npos);
+    std::string text = readFile(folder / "Ship.vil");
+    ASSERT_EQ(text.substr(0, Scenario.size()), Scenario);
+    // Header, hull description, settings, sea, records, end line and summary, in this order.
+    const char* parts[] = {
+        "\n\n Штормовая мореходность корабля (вычислительный эксперимент)\n ≈",
+        " эксперимент, в записях регистрация только экстремальных событий:",
+        " акватория: { 800×720 м }",
+        "\n\n  ⇒ Zarnia ~ учебный корабль",
+        "\n  ⇒ { L=123.7, B=16.8, T=6.4,",
+        "\n  ⇒ Демпфирование: μV{",
+        "\n  ⇒ Гидромеханика[1]: ",
+        "\n Волна: λ=220 м",
+        "  ⇒  моделирование гидродинамики на теоретическом волнении (трохоидальный процесс)\n",
+        "\n  ⇒ Время Kt    ⇒ скорость,узл.",
+        "\n    00\"24/2     ⇒ ",
+        "  ⇒ << успешное завершение >>\n\tскорость хода      ±ξ[м/с]",
+        "\n\t  — —  у форштевня {f/g} ",
+    };
+    std::size_t at = Scenario.size();
+    for (const char* part : parts) {
+        std::size_t found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos) << part;
+        at = found;
+    }
+    EXPECT_EQ(text.find('\n', at + 1), text.size() - 1);
+    EXPECT_GT(countOf(text, "  ⇒ •±ξ") + countOf(text, "  ⇒ ·±ξ"), 5u);
+
+    ProgramRun second = runZarnia("--batch 5 " + shellQuoted(hull));
+    ASSERT_EQ(second.exitCode, 0);
+    std::string again = readFile(folder / "Ship.vil");
+    ASSERT_EQ(again.substr(0, Scenario.size() + 1), Scenario + "\n");
+    EXPECT_EQ(again.substr(Scenario.size() + 1, 3), " Ш");
+    EXPECT_EQ(countOf(again, "Штормовая мореходность"), 1u);
+    EXPECT_EQ(countOf(again, "успешное завершение"), 1u);
+    EXPECT_LT(again.size(), text.size());
+    EXPECT_EQ(again.back(), '\n');
+}
+
+TEST(BatchProgram, TheSameInputsWriteTheSameTable) {
+    ScratchFolder folder;
+    std::string hull = writeSampleHull(folder, "Ship");
+    writeFile(folder / "Ship.vil", Scenario);
+    // One run on one thread, one on two: the sea's parallel loops must not change a digit.
+    setenv("OMP_NUM_THREADS", "1", 1);
+    ProgramRun a = runZarnia("--batch 20 --csv " + shellQuoted(folder / "a.csv") + " " + shellQuoted(hull));
+    setenv("OMP_NUM_THREADS", "2", 1);
+    ProgramRun b = runZarnia("--batch 20 --csv " + shellQuoted(folder / "b.csv") + " " + shellQuoted(hull));
+    unsetenv("OMP_NUM_THREADS");
+    ASSERT_EQ(a.exitCode, 0);
+    ASSERT_EQ(b.exitCode, 0);
+    std::string tableA = readFile(folder / "a.csv"), tableB = readFile(folder / "b.csv");
+    EXPECT_EQ(tableA, tableB);
+    ASSERT_EQ(tableA.substr(0, tableA.find('\n') + 1), csvHeader());
+    // One line per sub-step: 20 s of model time in steps of 0.5/(3√2) s.
+    EXPECT_EQ(countOf(tableA, "\n"), 1u + 170);
+    std::string last = tableA.substr(tableA.rfind('\n', tableA.size() - 2) + 1);
+    EXPECT_EQ(last.substr(0, 9), "20.03469,");
+    EXPECT_EQ(countOf(last, ","), 13u);
+}
+
+TEST(BatchProgram, CtrlCKeepsTheScenarioAndCutsTheOldProtocol) {
+    ScratchFolder folder;
+    std::string hull = writeSampleHull(folder, "Ship");
+    std::string old;
+    for (int k = 0; k < 20000; ++k) old += "  старый протокол прошлого запуска, строка за строкой\n";
+    writeFile(folder / "Ship.vil", Scenario + "\n" + old);
+
+    pid_t pid = startZarnia({"--batch", "100000", hull});
+    ASSERT_GT(pid, 0);
+    // The new header over the old protocol: the run is under way.
+    bool started = waitForText(folder / "Ship.vil", Scenario.size() + 1, " Штормовая");
+    kill(pid, SIGINT);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(waitForExit(pid), InterruptedExitCode);
+
+    std::string text = readFile(folder / "Ship.vil");
+    ASSERT_EQ(text.substr(0, Scenario.size() + 1), Scenario + "\n");
+    EXPECT_EQ(text.find("старый протокол"), std::string::npos);
+    EXPECT_EQ(text.find("успешное завершение"), std::string::npos);
+    EXPECT_NE(text.find("Время Kt"), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(BatchProgram, AKilledRunLeavesTheScenarioWhole) {
+    ScratchFolder folder;
+    std::string hull = writeSampleHull(folder, "Ship");
+    std::string old(300000, 'x');
+    writeFile(folder / "Ship.vil", Scenario + "\n" + old);
+    pid_t pid = startZarnia({"--batch", "100000", hull});
+    ASSERT_GT(pid, 0);
+    bool started = waitForText(folder / "Ship.vil", Scenario.size() + 1, " Штормовая");
+    kill(pid, SIGKILL);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(waitForExit(pid), 128 + SIGKILL);
+    EXPECT_EQ(readFile(folder / "Ship.vil").substr(0, Scenario.size() + 1), Scenario + "\n");
+}
+
+TEST(BatchProgram, AFullDiskLeavesTheScenarioWhole) {
+    ScratchFolder folder;
+    std::string hull = writeSampleHull(folder, "Ship");
+    // Every quantity, every maximum: far more protocol than the 8 KiB the file may grow to.
+    const std::string scenario = Scenario + "Эксперимент: ход рыск верт борт кил корм мид нос\n";
+    writeFile(folder / "Ship.vil", scenario);
+    // Writes beyond the size limit fail (the signal the kernel sends for them is ignored).
+    std::string command = "bash -c \"trap '' XFSZ; ulimit -f 8; exec " + std::string(ZARNIA_BINARY) +
+                          " --batch 120 " + shellQuoted(hull) + "\" > /dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string text = readFile(folder / "Ship.vil");
+    ASSERT_EQ(text.substr(0, scenario.size()), scenario);
+    EXPECT_LE(text.size(), 8192u);
+    EXPECT_GT(text.size(), scenario.size() + 1000);
+}
