@@ -1,7 +1,7 @@
 #include "experiment/batch.h"
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>

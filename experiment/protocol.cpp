@@ -110,8 +110,8 @@ void logHydroModel(Experiment& ex) {
 
 void logHydrostatics(Experiment& ex) {
     const Hull& h = ex.hull;
-    settingLine(ex, "\n  ⇒ Гидростатика: С{ x=%.1f, z=%.2f }, zG=%.2f, r=%.2f, h=%.2f", h.initialC.x,
-                h.initialC.z, h.gravityHeight, h.metacentre.stability - h.initialC.z,
+    settingLine(ex, "\n  ⇒ Гидростатика: С{ x=%.1f, z=%.2f }, zG=%.2f, r=%.2f, h=%.2f",
+                h.initialC.x, h.initialC.z, h.gravityHeight, h.metacentre.stability - h.initialC.z,
                 h.metacentricHeight);
 }
 
@@ -134,7 +134,8 @@ void showSeaOnConsole(const Field& field) {
             printAt(9, row,
                     "  %3.0f м,   %4.1f\",   %4.1f/%4.2g м,   %4.1f м/с,   %3.0f°,    %.1f м "
                     "[%d·%d] \n",
-                    lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns, t.rows);
+                    lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns,
+                    t.rows);
     }
 }
 
@@ -152,17 +153,17 @@ void logSea(Experiment& ex) {
         double alpha = SteepnessPerHeight * zeta / lambda;
         std::fprintf(file, NameFields[k], t.name);
         if (k == 0)
-            std::fprintf(file,
-                         "λ=%3.0f м, τ=%4.1f\", ζ=%4.2f м, α=%4.2f, C=%4.1f м/с, A=%3.0f°, δS=%.1f м "
-                         "[%d·%d]\n",
-                         lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns,
-                         t.rows);
+            std::fprintf(
+                file,
+                "λ=%3.0f м, τ=%4.1f\", ζ=%4.2f м, α=%4.2f, C=%4.1f м/с, A=%3.0f°, δS=%.1f м "
+                "[%d·%d]\n",
+                lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns, t.rows);
         else
-            std::fprintf(file,
-                         "  %3.0f м,   %4.1f\",   %4.2f м,   %4.2f,   %4.1f м/с,   %3.0f°,    %.1f м "
-                         "[%d·%d]\n",
-                         lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns,
-                         t.rows);
+            std::fprintf(
+                file,
+                "  %3.0f м,   %4.1f\",   %4.2f м,   %4.2f,   %4.1f м/с,   %3.0f°,    %.1f м "
+                "[%d·%d]\n",
+                lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns, t.rows);
     }
     std::fprintf(file, "  ⇒ %s (%s)\n", SeaModelTexts[field.seaModel()],
                  field.lagrangian() ? "трохоидальный процесс" : "поверхностный поток");
@@ -188,7 +189,9 @@ void showShipState(Experiment& ex, bool describe) {
 
     // The centre of buoyancy and the hull's axes with their angles.
     const Tensor& axes = h;
-    auto angle = [](double radians) { return std::string(angleText(radians * Degrees, -1, DegreeUnit)); };
+    auto angle = [](double radians) {
+        return std::string(angleText(radians * Degrees, -1, DegreeUnit));
+    };
     setInk(15);
     printAt(28, 14, "C:{%6.1f,%.1f,%-6.1f}  ", h.C.x, h.C.y, h.C.z);
     printAt(55, 14, "mC:| %5.2f %-5.2f %-5.2f | X %s  ", axes.x.x, axes.x.y, axes.x.z,
@@ -227,7 +230,8 @@ void showShipState(Experiment& ex, bool describe) {
     double rise = 50 * L * std::sin(h.trim);
     double originHeight = h.fileOrigin.z - T;
     setInk(15);
-    printAt(1, 7, "  >>> %s \n  >>> { L=%g, B=%g, T=%g, Ψ=%s\\δd=%.0fсм }^%g  №〈A.%d<%+d+>%d.Ф 〉 ",
+    printAt(1, 7,
+            "  >>> %s \n  >>> { L=%g, B=%g, T=%g, Ψ=%s\\δd=%.0fсм }^%g  №〈A.%d<%+d+>%d.Ф 〉 ",
             shipName(h), L, B, T, trim.c_str(), rise, originHeight, h.sternContour.count(),
             h.frameCount, h.stemContour.count());
     setInk(3);
@@ -249,14 +253,15 @@ void showShipState(Experiment& ex, bool describe) {
                  word(4, " киль "), word(5, "корма,"), word(6, "мидель,"), word(7, "нос"));
 
     protocolStamp(ex, true);
-    std::fprintf(file,
-                 "\n\n  ⇒ %s \n  ⇒ { L=%g, B=%g, T=%g, Ψ=%s\\δd=%.0fсм }^%g  №〈а.%d<шп[%d]>%d.ф〉\n  ⇒ "
-                 "{ δ=%.2f, W=%.1f m³, S=%.1f m², F=%.1f m² }\n  ⇒ С{ x=%.1f, z=%.2f }, zG=%.2f, "
-                 "r=%.2f, h=%.2f [м]",
-                 shipName(h), L, B, T, trim.c_str(), rise, originHeight, h.sternContour.count(),
-                 h.frameCount, h.stemContour.count(), h.volume / (L * B * T), h.volume, h.wettedArea,
-                 h.waterplaneArea, h.initialC.x, h.initialC.z, h.gravityHeight,
-                 h.metacentre.stability - h.initialC.z, h.metacentricHeight);
+    std::fprintf(
+        file,
+        "\n\n  ⇒ %s \n  ⇒ { L=%g, B=%g, T=%g, Ψ=%s\\δd=%.0fсм }^%g  №〈а.%d<шп[%d]>%d.ф〉\n  ⇒ "
+        "{ δ=%.2f, W=%.1f m³, S=%.1f m², F=%.1f m² }\n  ⇒ С{ x=%.1f, z=%.2f }, zG=%.2f, "
+        "r=%.2f, h=%.2f [м]",
+        shipName(h), L, B, T, trim.c_str(), rise, originHeight, h.sternContour.count(),
+        h.frameCount, h.stemContour.count(), h.volume / (L * B * T), h.volume, h.wettedArea,
+        h.waterplaneArea, h.initialC.x, h.initialC.z, h.gravityHeight,
+        h.metacentre.stability - h.initialC.z, h.metacentricHeight);
     if (f.stepCount <= 1) {
         logDamping(ex);
         logHydroModel(ex);
@@ -355,9 +360,10 @@ void recordStep(Experiment& ex) {
     const int flags = h.recordFlags;
     if (!p.file || !(flags & QuantityBits)) return;
     if (f.stepCount <= 1) {
-        std::fputs("\n  ⇒ Время Kt    ⇒ скорость,узл. курс±рыскание руль Z миделя∫волн бортовая "
-                   "килевая « корма мидель нос »/g",
-                   p.file);
+        std::fputs(
+            "\n  ⇒ Время Kt    ⇒ скорость,узл. курс±рыскание руль Z миделя∫волн бортовая "
+            "килевая « корма мидель нос »/g",
+            p.file);
         p.recordCount = 0;
         for (PeakTracker& t : p.trackers) t = {};
         return;
@@ -388,9 +394,9 @@ void recordStep(Experiment& ex) {
     // The record line of the previous sub-step, where the turning points were.
     auto mark = [mask](int k) { return mask & (1 << k) ? "•" : "·"; };
     protocolStamp(ex, false);
-    std::string text = format("  ⇒ %s±ξ%5.1f%-+5.1f %s±χ%6.1f%-+6.1f", mark(SpeedLoss),
-                              h.shipSpeed * KnotsPerMs, s[SpeedLoss], mark(Yaw), h.course * Degrees,
-                              -s[Yaw] * Degrees);
+    std::string text =
+        format("  ⇒ %s±ξ%5.1f%-+5.1f %s±χ%6.1f%-+6.1f", mark(SpeedLoss), h.shipSpeed * KnotsPerMs,
+               s[SpeedLoss], mark(Yaw), h.course * Degrees, -s[Yaw] * Degrees);
     // The decimal marks of the course values become degree marks.
     text = degreeMarks(text, 24);
     if (std::fabs(s[Yaw]) < OnCourseYaw) {
@@ -400,12 +406,12 @@ void recordStep(Experiment& ex) {
         text += h.turnRate > HardTurnRate ? "Б" : h.turnRate < EasyTurnRate ? "M" : "P";
     }
     const Point origin = h.origin();
-    std::string heave = format(" %sζ%+4.1f∫%-+4.1f ", mark(Heave), s[Heave],
-                               seaLevel(f, origin.x, origin.y));
+    std::string heave =
+        format(" %sζ%+4.1f∫%-+4.1f ", mark(Heave), s[Heave], seaLevel(f, origin.x, origin.y));
     for (int n = charCount(heave.c_str()); n < HeaveFieldWidth; ++n) heave += ' ';
     text += heave;
-    std::string angles = degreeMarks(format(" %sϑ%-+6.1f %sψ%-+6.1f ", mark(Roll), s[Roll] * Degrees,
-                                            mark(Pitch), s[Pitch] * Degrees));
+    std::string angles = degreeMarks(format(" %sϑ%-+6.1f %sψ%-+6.1f ", mark(Roll),
+                                            s[Roll] * Degrees, mark(Pitch), s[Pitch] * Degrees));
     text += format("%s« %s%+4.1f %s%+4.1f %s%-+5.1f »", angles.c_str(), mark(SternAcceleration),
                    s[SternAcceleration], mark(MidshipAcceleration), s[MidshipAcceleration],
                    mark(BowAcceleration), s[BowAcceleration]);
@@ -421,7 +427,8 @@ void closeProtocolFile(Protocol& p) {
         // file: cut, but never lengthen the file with them.
         if (std::ferror(p.file)) {
             struct stat st;
-            if (fstat(fileno(p.file), &st) == 0 && end > st.st_size) end = static_cast<long>(st.st_size);
+            if (fstat(fileno(p.file), &st) == 0 && end > st.st_size)
+                end = static_cast<long>(st.st_size);
         }
         // Drop the rest of an older, longer protocol; the scenario lines stay whole.
         if (end >= p.scenarioEnd && ftruncate(fileno(p.file), end) != 0) {
@@ -445,18 +452,19 @@ void finishProtocol(Experiment& ex) {
         std::fprintf(
             p.file,
             "\n\tскорость хода      ±ξ[м/с]%6.2f < %+4.2f > %-+4.2f\n\tрыскание на курсе  ±χ[°] "
-            "%7.2f < %+4.2f > %-+4.2f\n\tвертикальная качка ±ζ[м] %7.2f < %+4.2f > %-+4.2f\n\tбортовая "
+            "%7.2f < %+4.2f > %-+4.2f\n\tвертикальная качка ±ζ[м] %7.2f < %+4.2f > "
+            "%-+4.2f\n\tбортовая "
             "качка     ±ϑ[°] %7.2f < %+4.2f > %-+4.2f\n\tкилевая качка      ±ψ[°] %7.2f < %+4.2f > "
             "%-+4.2f\n\tускорения по корме {a/g} %+7.2f < %+4.2f > %-+5.2f\n\t[м/с²/g] на миделе "
             "{m/g} %+7.2f < %+4.2f > %-+5.2f\n\t  — —  у форштевня {f/g} %+7.2f < %+4.2f > %-+5.2f",
-            t[SpeedLoss].lowest, mean(t[SpeedLoss]), t[SpeedLoss].highest,
-            -t[Yaw].lowest * Degrees, -mean(t[Yaw]) * Degrees, -t[Yaw].highest * Degrees,
-            t[Heave].lowest, mean(t[Heave]), t[Heave].highest, t[Roll].lowest * Degrees,
-            mean(t[Roll]) * Degrees, t[Roll].highest * Degrees, t[Pitch].lowest * Degrees,
-            mean(t[Pitch]) * Degrees, t[Pitch].highest * Degrees, t[SternAcceleration].lowest,
-            mean(t[SternAcceleration]), t[SternAcceleration].highest, t[MidshipAcceleration].lowest,
-            mean(t[MidshipAcceleration]), t[MidshipAcceleration].highest,
-            t[BowAcceleration].lowest, mean(t[BowAcceleration]), t[BowAcceleration].highest);
+            t[SpeedLoss].lowest, mean(t[SpeedLoss]), t[SpeedLoss].highest, -t[Yaw].lowest * Degrees,
+            -mean(t[Yaw]) * Degrees, -t[Yaw].highest * Degrees, t[Heave].lowest, mean(t[Heave]),
+            t[Heave].highest, t[Roll].lowest * Degrees, mean(t[Roll]) * Degrees,
+            t[Roll].highest * Degrees, t[Pitch].lowest * Degrees, mean(t[Pitch]) * Degrees,
+            t[Pitch].highest * Degrees, t[SternAcceleration].lowest, mean(t[SternAcceleration]),
+            t[SternAcceleration].highest, t[MidshipAcceleration].lowest,
+            mean(t[MidshipAcceleration]), t[MidshipAcceleration].highest, t[BowAcceleration].lowest,
+            mean(t[BowAcceleration]), t[BowAcceleration].highest);
     }
     std::fputc('\n', p.file);
     closeProtocolFile(p);

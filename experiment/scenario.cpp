@@ -19,20 +19,20 @@ namespace zarnia {
 namespace {
 
 constexpr double Pi = 3.141592653589793;
-constexpr double Gravity = 9.8106;                          // m/s²
-constexpr double FroudeLimit = 0.8;                         // the ordered speed's limit, Fr
-constexpr double SteepnessLimit = 0.999;                    // α stays below 1
-constexpr double CompassPointDegrees = 11.25;               // π/16
-constexpr double ShortestSample = 12;                       // s
+constexpr double Gravity = 9.8106;             // m/s²
+constexpr double FroudeLimit = 0.8;            // the ordered speed's limit, Fr
+constexpr double SteepnessLimit = 0.999;       // α stays below 1
+constexpr double CompassPointDegrees = 11.25;  // π/16
+constexpr double ShortestSample = 12;          // s
 // The default wavelengths are those of a ship 36 m long; a hull-specific scenario without a
 // general one scales them to the ship.
 constexpr double ReferenceShipLength = 36;
 
 // The 32 compass points, point k at k·11.25°; "Su\"d" is S, u, a double quote, d.
-const char* const CompassNames[32] = {
-    "Nord", "NtO", "NNO", "NOtN", "NO",   "NOtO", "ONO", "OtN", "Ost",  "OtS", "OSO",
-    "SOtO", "SO",  "SOtS", "SSO", "StO",  "Su\"d", "StW", "SSW", "SWtS", "SW",  "SWtW",
-    "WSW",  "WtS", "West", "WtN", "WNW",  "NWtW", "NW",  "NWtN", "NNW",  "NtW"};
+const char* const CompassNames[32] = {"Nord",  "NtO", "NNO", "NOtN", "NO", "NOtO", "ONO", "OtN",
+                                      "Ost",   "OtS", "OSO", "SOtO", "SO", "SOtS", "SSO", "StO",
+                                      "Su\"d", "StW", "SSW", "SWtS", "SW", "SWtW", "WSW", "WtS",
+                                      "West",  "WtN", "WNW", "NWtW", "NW", "NWtN", "NNW", "NtW"};
 // Single letters for the four cardinal points 0, 8, 16 and 24.
 const char* const CardinalLetters[4] = {"N", "O", "S", "W"};
 
@@ -40,7 +40,9 @@ bool startsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-unsigned char byteAt(const char* p) { return static_cast<unsigned char>(*p); }
+unsigned char byteAt(const char* p) {
+    return static_cast<unsigned char>(*p);
+}
 
 // Past the characters with codes 1 to 32.
 char* skipBlanks(char* text) {
@@ -74,7 +76,9 @@ int integerField(const char* text) {
     return static_cast<int>(std::clamp<long>(v, -2147483647L, 2147483647L));
 }
 
-bool hasCompassLetter(const char* text) { return std::strpbrk(text, "NOSW") != nullptr; }
+bool hasCompassLetter(const char* text) {
+    return std::strpbrk(text, "NOSW") != nullptr;
+}
 
 bool hasSexagesimalMark(const char* text) {
     return std::strstr(text, "°") || std::strpbrk(text, "'\"");
@@ -169,7 +173,8 @@ void parseSeaLine(Field& field, const Hull& hull, char* text) {
             case 1: {  // the sea model
                 int model = integerField(f);
                 if (model >= 0 && model <= 3)
-                    field.seaMode = static_cast<std::uint8_t>((field.seaMode & ~SeaModelMask) | model);
+                    field.seaMode =
+                        static_cast<std::uint8_t>((field.seaMode & ~SeaModelMask) | model);
                 break;
             }
             case 2: {  // the Lagrangian flag: the integer's lowest bit
@@ -317,7 +322,8 @@ void parseShipLine(Hull& hull, char* text) {
     }
     if (newDraught > 0 && newDraught != hull.draught) {
         std::string path = hull.hullPath;
-        if (!readHull(hull, path, newDraught)) alert("Ошибка смены осадки: %s", hull.hullPath.c_str());
+        if (!readHull(hull, path, newDraught))
+            alert("Ошибка смены осадки: %s", hull.hullPath.c_str());
     }
     placeShip(hull);
 }
@@ -349,7 +355,8 @@ void parseDampLine(Hull& hull, double subStep, char* text) {
 }
 
 void parseTestLine(Hull& hull, char* text) {
-    static const char* const Words[8] = {"ход", "рыск", "верт", "борт", "кил", "корм", "мид", "нос"};
+    static const char* const Words[8] = {"ход", "рыск", "верт", "борт",
+                                         "кил", "корм", "мид",  "нос"};
     int flags = std::strstr(text, "больш") ? 512 : 0;
     // "всё" registers every quantity but the ones named after it.
     bool allBut = std::strstr(text, "всё") != nullptr;
@@ -387,24 +394,41 @@ void scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]) {
     // The trains' own names carry no colon (the parser expects it); the English forms end with
     // one, which is handed on as the first character of the text.
     static const Keyword Keywords[] = {
-        {"Море:", Sea, 0},         {"Sea:", Sea, 0},     {WindWaveName, Train, WindWave},
-        {"Wave:", Train, WindWave}, {SwellName, Train, Swell}, {"Swell:", Train, Swell},
-        {SurgeName, Train, Surge},  {"Surge:", Train, Surge},  {"Корабль:", Ship, 0},
-        {"Ship:", Ship, 0},         {"Демпфирование:", Damp, 0}, {"Damp:", Damp, 0},
-        {"Эксперимент:", Test, 0},  {"Test:", Test, 0},
+        {"Море:", Sea, 0},
+        {"Sea:", Sea, 0},
+        {WindWaveName, Train, WindWave},
+        {"Wave:", Train, WindWave},
+        {SwellName, Train, Swell},
+        {"Swell:", Train, Swell},
+        {SurgeName, Train, Surge},
+        {"Surge:", Train, Surge},
+        {"Корабль:", Ship, 0},
+        {"Ship:", Ship, 0},
+        {"Демпфирование:", Damp, 0},
+        {"Damp:", Damp, 0},
+        {"Эксперимент:", Test, 0},
+        {"Test:", Test, 0},
     };
     for (const Keyword& k : Keywords) {
         if (!startsWith(line, k.word)) continue;
         char* text = line + std::strlen(k.word);
         switch (k.kind) {
-            case Sea: parseSeaLine(ex.field, ex.hull, text); break;
+            case Sea:
+                parseSeaLine(ex.field, ex.hull, text);
+                break;
             case Train:
                 if (text[-1] == ':') --text;
                 parseTrainLine(ex.field.trains[k.train], ex.hull, text, settings[k.train]);
                 break;
-            case Ship: parseShipLine(ex.hull, text); break;
-            case Damp: parseDampLine(ex.hull, ex.field.subStep, text); break;
-            case Test: parseTestLine(ex.hull, text); break;
+            case Ship:
+                parseShipLine(ex.hull, text);
+                break;
+            case Damp:
+                parseDampLine(ex.hull, ex.field.subStep, text);
+                break;
+            case Test:
+                parseTestLine(ex.hull, text);
+                break;
         }
     }
 }

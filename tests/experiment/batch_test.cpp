@@ -86,8 +86,15 @@ TEST(BatchCommandLine, OptionsValuesAndErrors) {
     } cases[] = {
         {{"zarnia", "--batch", "60"}, CommandLine::Action::Batch, 60, "", ""},
         {{"zarnia", "--batch=1e3", "ship.vsl"}, CommandLine::Action::Batch, 1000, "", "ship.vsl"},
-        {{"zarnia", "--batch", "0.5", "--csv", "t.csv"}, CommandLine::Action::Batch, 0.5, "t.csv", ""},
-        {{"zarnia", "--csv=t.csv", "s.vsl", "--batch", "5"}, CommandLine::Action::Batch, 5, "t.csv",
+        {{"zarnia", "--batch", "0.5", "--csv", "t.csv"},
+         CommandLine::Action::Batch,
+         0.5,
+         "t.csv",
+         ""},
+        {{"zarnia", "--csv=t.csv", "s.vsl", "--batch", "5"},
+         CommandLine::Action::Batch,
+         5,
+         "t.csv",
          "s.vsl"},
         {{"zarnia", "--batch", "5", "--help"}, CommandLine::Action::Help, 5, "", ""},
         {{"zarnia", "--batch"}, CommandLine::Action::Error, 0, "", ""},
@@ -127,7 +134,8 @@ TEST(BatchProgram, ErrorsAndTheirExitCodes) {
     EXPECT_EQ(missingValue.exitCode, 2);
     EXPECT_EQ(missingValue.output.substr(0, missingValue.output.find('\n')),
               "zarnia: --batch needs the model time in seconds");
-    EXPECT_NE(missingValue.output.find("--batch SECONDS [--csv FILE] [hull.vsl]"), std::string::npos);
+    EXPECT_NE(missingValue.output.find("--batch SECONDS [--csv FILE] [hull.vsl]"),
+              std::string::npos);
 
     ProgramRun missingHull = runZarnia("--batch 5 " + shellQuoted(folder / "missing.vsl"));
     EXPECT_EQ(missingHull.exitCode, 1);
@@ -135,7 +143,8 @@ TEST(BatchProgram, ErrorsAndTheirExitCodes) {
 
     std::string hull = writeSampleHull(folder, "Ship");
     ProgramRun badTable =
-        runZarnia("--batch 1 --csv " + shellQuoted(folder / "no/such/folder/t.csv") + " " + shellQuoted(hull));
+        runZarnia("--batch 1 --csv " + shellQuoted(folder / "no/such/folder/t.csv") + " " +
+                  shellQuoted(hull));
     EXPECT_EQ(badTable.exitCode, 1);
     EXPECT_NE(badTable.output.find("cannot write"), std::string::npos);
 }
@@ -194,9 +203,11 @@ TEST(BatchProgram, TheSameInputsWriteTheSameTable) {
     writeFile(folder / "Ship.vil", Scenario);
     // One run on one thread, one on two: the sea's parallel loops must not change a digit.
     setenv("OMP_NUM_THREADS", "1", 1);
-    ProgramRun a = runZarnia("--batch 20 --csv " + shellQuoted(folder / "a.csv") + " " + shellQuoted(hull));
+    ProgramRun a =
+        runZarnia("--batch 20 --csv " + shellQuoted(folder / "a.csv") + " " + shellQuoted(hull));
     setenv("OMP_NUM_THREADS", "2", 1);
-    ProgramRun b = runZarnia("--batch 20 --csv " + shellQuoted(folder / "b.csv") + " " + shellQuoted(hull));
+    ProgramRun b =
+        runZarnia("--batch 20 --csv " + shellQuoted(folder / "b.csv") + " " + shellQuoted(hull));
     unsetenv("OMP_NUM_THREADS");
     ASSERT_EQ(a.exitCode, 0);
     ASSERT_EQ(b.exitCode, 0);
@@ -214,7 +225,8 @@ TEST(BatchProgram, CtrlCKeepsTheScenarioAndCutsTheOldProtocol) {
     ScratchFolder folder;
     std::string hull = writeSampleHull(folder, "Ship");
     std::string old;
-    for (int k = 0; k < 20000; ++k) old += "  старый протокол прошлого запуска, строка за строкой\n";
+    for (int k = 0; k < 20000; ++k)
+        old += "  старый протокол прошлого запуска, строка за строкой\n";
     writeFile(folder / "Ship.vil", Scenario + "\n" + old);
 
     pid_t pid = startZarnia({"--batch", "100000", hull});
@@ -254,8 +266,9 @@ TEST(BatchProgram, AFullDiskLeavesTheScenarioWhole) {
     const std::string scenario = Scenario + "Эксперимент: ход рыск верт борт кил корм мид нос\n";
     writeFile(folder / "Ship.vil", scenario);
     // Writes beyond the size limit fail (the signal the kernel sends for them is ignored).
-    std::string command = "bash -c \"trap '' XFSZ; ulimit -f 8; exec " + std::string(ZARNIA_BINARY) +
-                          " --batch 120 " + shellQuoted(hull) + "\" > /dev/null 2>&1";
+    std::string command = "bash -c \"trap '' XFSZ; ulimit -f 8; exec " +
+                          std::string(ZARNIA_BINARY) + " --batch 120 " + shellQuoted(hull) +
+                          "\" > /dev/null 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -37,7 +37,8 @@ TEST(Restart, FullOrInTheComputationalExperimentTheShipAndClockStartAgain) {
         QuietConsole console;
         std::string hull = writeSampleHull(folder, "Ship");
         writeFile(folder / "Zarnia.vil", "");
-        writeFile(folder / "Ship.vil", (std::string("Sea: , ") += model) += "\nКорабль: , 10 узл\n");
+        writeFile(folder / "Ship.vil",
+                  (std::string("Sea: , ") += model) += "\nКорабль: , 10 узл\n");
         Experiment ex;
         startExperiment(ex, hull);
         ASSERT_EQ(ex.field.seaModel(), c.seaModel);

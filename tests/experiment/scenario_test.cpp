@@ -93,8 +93,7 @@ TEST(ScenarioLines, TheTableOfLinesAgainstAKnownHull) {
              EXPECT_NEAR(a.ex.hull.fileOrigin.z, T + 0.5, 1e-12);  // the hull was read again
          }},
         {"Ship: , , 6", [](const Applied& a) { EXPECT_DOUBLE_EQ(a.ex.hull.draught, 6); }},
-        {"Ship: , , , 1°",
-         [](const Applied& a) { EXPECT_NEAR(a.ex.hull.trim, Pi / 180, 1e-12); }},
+        {"Ship: , , , 1°", [](const Applied& a) { EXPECT_NEAR(a.ex.hull.trim, Pi / 180, 1e-12); }},
         {"Ship: , , , 20%",
          [](const Applied& a) { EXPECT_NEAR(a.ex.hull.trim, std::asin(0.4 * T / L), 1e-12); }},
         {"Ship: , , , 100 м",  // beyond half the length: the trim limit, not a NaN
@@ -208,9 +207,9 @@ TEST(ScenarioLines, UnitReadersAndCompassPoints) {
     struct PointCase {
         const char* text;
         double degrees;  // negative: no point
-    } points[] = {{"Nord", 0},     {" N", 0},         {"NtO", 11.25}, {"O", 90},
-                  {"Su\"d", 180},  {"S", 180},        {"W", 270},     {"NtW,x", 348.75},
-                  {"SSW 5", 202.5}, {"Nordost", -1},  {"", -1},       {"12", -1}};
+    } points[] = {{"Nord", 0},      {" N", 0},       {"NtO", 11.25}, {"O", 90},
+                  {"Su\"d", 180},   {"S", 180},      {"W", 270},     {"NtW,x", 348.75},
+                  {"SSW 5", 202.5}, {"Nordost", -1}, {"", -1},       {"12", -1}};
     for (const PointCase& c : points) {
         std::string text = c.text;
         double degrees = -7;
