@@ -271,14 +271,10 @@ ConsoleCell consoleCell(int column, int row) {
     return c.cell(column - 1, row - 1);
 }
 
-std::string consoleLine(int row) {
-    Console& c = theConsole();
-    if (row < 1 || row > c.height) return {};
-    std::u32string line;
-    for (int col = 0; col < c.width; ++col) line += c.cell(col, row - 1).ch;
-    line.erase(line.find_last_not_of(U' ') + 1);
+std::string consoleText(int column, int row, int count) {
     std::string text;
-    for (char32_t cp : line) {
+    for (int c = column; c < column + count; ++c) {
+        char32_t cp = consoleCell(c, row).ch;
         if (cp < 0x80) {
             text += static_cast<char>(cp);
         } else if (cp < 0x800) {
@@ -295,6 +291,14 @@ std::string consoleLine(int row) {
             text += static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    return text;
+}
+
+std::string consoleLine(int row) {
+    Console& c = theConsole();
+    if (row < 1 || row > c.height) return {};
+    std::string text = consoleText(1, row, c.width);
+    text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
 

@@ -68,6 +68,8 @@ int consoleCursorRow();
 ConsoleCell consoleCell(int column, int row);
 // One row as UTF-8 text without trailing blanks.
 std::string consoleLine(int row);
+// count cells of a row from column on, as UTF-8 text (blanks kept).
+std::string consoleText(int column, int row, int count);
 // The whole screen as text: every row without trailing blanks, trailing empty rows dropped.
 std::string consoleScreen();
 

@@ -21,6 +21,7 @@
 #include "hull/sample_hull.h"
 #include "hull/shell.h"
 #include "support/run_program.h"
+#include "support/scratch.h"
 
 using namespace zarnia;
 
@@ -94,6 +95,7 @@ TEST(Program, HelpVersionAndErrors) {
 }
 
 TEST(Program, OffATerminalPrintsTheFinalScreenOnce) {
+    ScratchFolder folder(true);  // the run writes the sample hull where it works
     ProgramRun run = runZarnia("");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output.find("\x1b"), std::string::npos);  // no terminal sequences in a log
@@ -110,29 +112,9 @@ namespace fs = std::filesystem;
 // Runs each export test in a fresh, empty working directory.
 class ExportCommand : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zarnia-cli-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    static std::string read(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static std::set<std::string> files() {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename().string());
-        return names;
-    }
-    fs::path dir_, old_;
+    static std::string read(const std::string& name) { return readFile(name); }
+    std::set<std::string> files() const { return folder_.files(); }
+    ScratchFolder folder_{true};
 };
 
 // What an OBJ reader finds: vertices, faces (each index checked), materials used and libraries.

@@ -23,6 +23,7 @@
 #include "hull/hull_file.h"
 #include "hull/sample_hull.h"
 #include "hull/shell.h"
+#include "support/scratch.h"
 
 using namespace zarnia;
 namespace fs = std::filesystem;
@@ -372,34 +373,12 @@ bool buildHull(Hull& hull, const std::string& text, const std::string& path) {
 // Every test runs with the clock stopped, in a fresh working directory.
 class ExportTest : public testing::Test {
 protected:
-    void SetUp() override {
-        setClockSource({stoppedTime, stoppedMs});
-        dir_ = fs::temp_directory_path() / ("zarnia-export-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-        sink_ = std::tmpfile();
-        openConsole(sink_, false);
-    }
-    void TearDown() override {
-        setClockSource(systemClock());
-        openConsole(stdout, false);
-        std::fclose(sink_);
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    static void write(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-    }
-    static std::string read(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    fs::path dir_, old_;
-    std::FILE* sink_ = nullptr;
+    void SetUp() override { setClockSource({stoppedTime, stoppedMs}); }
+    void TearDown() override { setClockSource(systemClock()); }
+    static void write(const std::string& name, const std::string& text) { writeFile(name, text); }
+    static std::string read(const std::string& name) { return readFile(name); }
+    ScratchFolder folder_{true};
+    QuietConsole console_;
 };
 
 // An OBJ file as a reader sees it: vertices, faces with their materials, and the libraries.

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "console/console.h"
 #include "console/text.h"
 #include "hull/sample_hull.h"
+#include "support/scratch.h"
 
 using namespace zarnia;
 namespace fs = std::filesystem;
@@ -41,37 +41,15 @@ std::string twoFrames(const std::string& frame1, const std::string& frame2 = "2 
     return "\x1e <Box>\n2 0\n1 1 1\n0\n0\n" + frame1 + "\n" + frame2 + "\n0\n0\n";
 }
 
-// Runs each test in a fresh working directory with the console on an in-memory stream.
+// Runs each test in a fresh working directory with the console on a scratch stream.
 class HullFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zarnia-hull-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-        sink_ = std::tmpfile();
-        openConsole(sink_, false);
-        setFileDialog(nullptr);
-    }
-    void TearDown() override {
-        setFileDialog(nullptr);
-        openConsole(stdout, false);
-        std::fclose(sink_);
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    static void write(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-    }
-    static std::string read(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    fs::path dir_, old_;
-    std::FILE* sink_ = nullptr;
+    void SetUp() override { setFileDialog(nullptr); }
+    void TearDown() override { setFileDialog(nullptr); }
+    static void write(const std::string& name, const std::string& text) { writeFile(name, text); }
+    static std::string read(const std::string& name) { return readFile(name); }
+    ScratchFolder folder_{true};
+    QuietConsole console_;
 };
 
 int dialogCalls = 0;
