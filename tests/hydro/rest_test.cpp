@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "hull/shell.h"
 #include "hydro/hydrostatics.h"
 #include "hydro/motion.h"
 #include "sea/field.h"
@@ -39,4 +40,46 @@ TEST(ShipAtRest, StaysAtRestInCalmWater) {
         EXPECT_NEAR(att.z, -hull.course, 1e-6) << "model " << model;
         EXPECT_NEAR(hull.volume, hull.initialVolume, 1e-3 * hull.initialVolume) << "model " << model;
     }
+}
+
+namespace {
+
+// Counts the triangles a drawing pass hands out.
+struct TriangleCounter : HydroVisitor {
+    int triangles = 0;
+    void triangle(int, int, const ShellVertex&, const ShellVertex&, const ShellVertex&) override { ++triangles; }
+    void waterline(const Hull&) override {}
+};
+
+}  // namespace
+
+TEST(SampleHydrostatics, PlausibleInitialStateAndEveryStripTouched) {
+    auto ship = sampleHull();
+    Hull& hull = *ship;
+    auto sea = calmSea();
+    startMotion(hull);
+    updateHydrostatics(hull, *sea);
+    const double L = hull.length, B = hull.breadth, T = hull.draught;
+    // Centre of buoyancy a little below half the draught, near midships; waterplane coefficient
+    // and transverse metacentre of a cargo ship.
+    EXPECT_GT(hull.C.z, -0.6 * T);
+    EXPECT_LT(hull.C.z, -0.4 * T);
+    EXPECT_LT(std::fabs(hull.C.x), 0.05 * L);
+    EXPECT_NEAR(hull.C.y, 0, 1e-9);
+    double cw = hull.waterplaneArea / (L * B);
+    EXPECT_GT(cw, 0.6);
+    EXPECT_LT(cw, 0.85);
+    double bm = hull.mW.x.x / hull.volume;  // metacentric radius
+    EXPECT_GT(bm, 2.0);
+    EXPECT_LT(bm, 5.0);
+    EXPECT_NEAR(hull.metacentre.transverse - hull.gravityHeight, hull.metacentricHeight, 1e-12);
+    // Every strip holds triangles, and a drawing pass hands out at least all of them, both sides.
+    int stripTriangles = 0;
+    for (const ShellStrip& strip : hull.shell) {
+        EXPECT_GT(strip.count(), 2);
+        stripTriangles += strip.count() - 2;
+    }
+    TriangleCounter counter;
+    updateHydrostatics(hull, *sea, &counter);
+    EXPECT_GE(counter.triangles, 2 * stripTriangles);
 }
