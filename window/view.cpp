@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "window/colors.h"
 #include "window/events.h"
 
 namespace zarnia {
@@ -112,6 +113,9 @@ void View::setUp3D() {
 
     glEnable(GL_AUTO_NORMAL);
     glEnable(GL_NORMALIZE);
+
+    // The first view fills the colour table's sea palette.
+    computePalette();
 }
 
 void View::setUpCamera() {

@@ -1,0 +1,126 @@
+#include "window/drawing.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "window/font.h"
+
+namespace zarnia {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr int CircleVertices = 32;
+// The head's two diamonds spread by this fraction of its length.
+constexpr double HeadSpread = 0.2;
+// Head length of the axes' arrows, as a fraction of the x axis' length.
+constexpr double AxisHeadFraction = 0.01;
+// The labels are drawn half way from the axis colour to black.
+constexpr double LabelShade = -0.5;
+
+void put(const Point& p) {
+    glVertex3d(p.x, p.y, p.z);
+}
+
+}  // namespace
+
+void line(const Point& a, const Point& b) {
+    glBegin(GL_LINES);
+    put(a);
+    put(b);
+    glEnd();
+}
+
+void line(const Point& a, const Point& b, int index) {
+    pickColor(index);
+    line(a, b);
+}
+
+void mirroredLine(const Point& a, const Point& b, int index) {
+    pickColor(index);
+    glBegin(GL_LINES);
+    put(a);
+    put(b);
+    put(Point{a.x, -a.y, a.z});
+    put(Point{b.x, -b.y, b.z});
+    glEnd();
+}
+
+void rectangle(const Point& a, const Point& b, bool filled) {
+    glBegin(filled ? GL_QUADS : GL_LINE_LOOP);
+    put(a);
+    put(Point{b.x, a.y, a.z});
+    put(b);
+    put(Point{a.x, b.y, b.z});
+    glEnd();
+}
+
+void circle(const Point& centre, double radius, bool filled) {
+    glBegin(filled ? GL_POLYGON : GL_LINE_LOOP);
+    for (int k = 0; k < CircleVertices; ++k) {
+        double theta = k * Pi / 16;
+        put(Point{centre.x + radius * std::sin(theta), centre.y + radius * std::cos(theta),
+                  centre.z});
+    }
+    glEnd();
+}
+
+void arrow(const Point& a, const Point& b, double headLength, int index) {
+    // d runs from the tip back along the shaft, as long as the head.
+    Point back = a - b;
+    double length = std::sqrt(back.x * back.x + back.y * back.y + back.z * back.z);
+    Point d = length > 0 ? back * headLength / length : Point{0, 0, 0};
+    Point q = b + d;        // base of the head
+    Point r = b + d * 0.5;  // middle of the head
+    // The components of d rotated give two directions across the shaft.
+    Point e = Point{d.z, d.x, d.y} * HeadSpread;
+    Point f = Point{d.y, d.z, d.x} * HeadSpread;
+    pickColor(index);
+    line(a, q);
+    glBegin(GL_LINE_LOOP);
+    put(r);
+    put(q + e);
+    put(b);
+    put(q - e);
+    put(r);
+    put(q + f);
+    put(b);
+    put(q - f);
+    glEnd();
+}
+
+void axes(Place* place, double xLength, double yLength, double zLength, const char* xLabel,
+          const char* yLabel, const char* zLabel, int index) {
+    double h = AxisHeadFraction * xLength;
+    arrow(Point{0, 0, -zLength}, Point{0, 0, zLength}, h, index);
+    arrow(Point{0, -yLength, 0}, Point{0, yLength, 0}, h, NoColor);
+    arrow(Point{-xLength, 0, 0}, Point{xLength, 0, 0}, h, NoColor);
+    setShade(index, LabelShade, 1);
+    // The label strings are the caller's formats.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    if (zLabel) labelXYZ(place, LabelAbove, 0, 0, zLength, zLabel);
+    if (yLabel) labelXYZ(place, LabelAbove, 0, yLength + h, 0, yLabel);
+    if (xLabel) labelXYZ(place, LabelAbove | LabelRight, xLength + h, 0, 0, xLabel);
+#pragma GCC diagnostic pop
+}
+
+void point(const Point& p, double size, int index) {
+    GLfloat saved = 1;
+    glGetFloatv(GL_POINT_SIZE, &saved);
+    glPointSize(static_cast<GLfloat>(size));
+    pickColor(index);
+    glBegin(GL_POINTS);
+    put(p);
+    glEnd();
+    glPointSize(saved);
+}
+
+void vertex(const Point& p, int index) {
+    pickColor(index);
+    put(p);
+}
+
+}  // namespace zarnia

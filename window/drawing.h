@@ -1,0 +1,37 @@
+// Immediate-mode drawing of lines, mirrored lines, rectangles, circles, arrows, points and
+// labelled coordinate axes, all in model coordinates with the current matrices.
+//
+// Colours are indices into the colour table (window/colors.h); NoColor (−1) keeps the current
+// colour.
+#pragma once
+
+#include "geometry/vector.h"
+#include "window/colors.h"
+
+namespace zarnia {
+
+class Place;
+
+// One segment from a to b, in the current colour or first in colour index.
+void line(const Point& a, const Point& b);
+void line(const Point& a, const Point& b, int index);
+// The segment a–b and its mirror image in the plane y = 0 (the ship's other side).
+void mirroredLine(const Point& a, const Point& b, int index = NoColor);
+// The quadrilateral a, (b.x, a.y, a.z), b, (a.x, b.y, b.z), filled or as a closed outline.
+void rectangle(const Point& a, const Point& b, bool filled);
+// 32 vertices at θ = k·π/16 around the centre in its xy-plane, (x + r sin θ, y + r cos θ):
+// starting at the +y side and running clockwise seen from +z; filled or as a closed outline.
+void circle(const Point& centre, double radius, bool filled);
+// An arrow from a to the tip b with a head of headLength: the shaft to the head's base and two
+// crossed diamonds from the head's middle to the tip.
+void arrow(const Point& a, const Point& b, double headLength, int index = NoColor);
+// Three axes through the origin, from −length to +length each, in colour index, labelled at
+// their positive ends in the half-dark shade of that colour (the labels are printf formats).
+void axes(Place* place, double xLength, double yLength, double zLength, const char* xLabel,
+          const char* yLabel, const char* zLabel, int index);
+// One point of size pixels (the point size is restored afterwards).
+void point(const Point& p, double size, int index = NoColor);
+// A vertex at p, for a primitive the caller has begun.
+void vertex(const Point& p, int index = NoColor);
+
+}  // namespace zarnia
