@@ -49,8 +49,14 @@ void presentTarget(Window* w, Place* target) {
     }
 }
 
+// The Insert key's toggle state.
+bool insertToggle = false;
+
+}  // namespace
+
 // Queues a key and, unless keys are held, offers every unread key to the window's handler.
 void pushKey(Window* w, int code) {
+    if (!w || !w->window) return;
     w->keyWrite = (w->keyWrite + 1) % KeyRingSize;
     w->keys[w->keyWrite] =
         KeyEntry{static_cast<std::uint8_t>(liveModifiers()), static_cast<std::uint8_t>(code)};
@@ -74,6 +80,8 @@ void pushKey(Window* w, int code) {
         }
     }
 }
+
+namespace {
 
 void routeMouse(Window* w, const platform::Event& e) {
     std::uint32_t id = e.surface;
@@ -262,6 +270,7 @@ void dispatch(const platform::Event& e) {
         case EventKind::Key:
             // Function keys count once however long they are held.
             if (e.repeat && e.code >= KeyF1 && e.code <= KeyF12) break;
+            if (e.code == KeyInsert && !e.repeat) insertToggle = !insertToggle;
             pushKey(w, e.code);
             break;
         case EventKind::Char:
@@ -350,6 +359,10 @@ unsigned modifiers(Window* w) {
 
 unsigned liveModifiers() {
     return platform::modifierState();
+}
+
+bool insertToggled() {
+    return insertToggle;
 }
 
 void setTimer(Window* w, unsigned interval, TimerCallback callback) {

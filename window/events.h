@@ -79,6 +79,12 @@ int waitKey(Window* window);
 unsigned modifiers(Window* window);
 // The six modifier bits from the keyboard's current state.
 unsigned liveModifiers();
+// Queues a key in the window's ring as a keystroke does and, unless keys are held, offers the
+// unread keys to the window's keyboard handler.
+void pushKey(Window* window, int code);
+// The Insert key's toggle: off at the start, flipped by every press of Insert (not by its
+// auto-repeat). Text fields insert typed characters while it is on and overwrite otherwise.
+bool insertToggled();
 
 using TimerCallback = bool (*)(Window* window);
 // Starts the window's timer (interval in ms; 0 stops it). callback becomes onTimer; it may be
