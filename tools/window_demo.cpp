@@ -1,23 +1,32 @@
 // Demo of the window framework: a text window with several fonts, a status line fed by the keys
 // and the mouse, and a 3-D view of a small hull on a moving sea that turns with the arrow keys,
-// mouse drags and the wheel (Shift pans, Ctrl zooms and banks, Home resets). Escape in either
+// mouse drags and the wheel (Shift pans, Ctrl zooms and banks, Home resets). In the text window
+// F4 opens a menu of editable fields, F3 the file dialog and F1 a help box. Escape in either
 // window ends the demo.
 //
 //   window_demo                    interactive
-//   window_demo --snapshot PREFIX  draws both windows, writes PREFIX-text.ppm and
-//                                  PREFIX-view.ppm of what they show, and ends
+//   window_demo --snapshot PREFIX  draws both windows with the menu shown in the text window,
+//                                  writes PREFIX-text.ppm and PREFIX-view.ppm of what they show,
+//                                  and ends
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "console/clock.h"
+#include "console/text.h"
+#include "window/colors.h"
+#include "window/drawing.h"
 #include "window/events.h"
+#include "window/file_dialog.h"
 #include "window/font.h"
 #include "window/place.h"
 #include "window/platform.h"
+#include "window/text_menu.h"
 #include "window/view.h"
 
 namespace {
@@ -52,8 +61,91 @@ void drawStatus(const char* text) {
     s->show();
 }
 
+// ---- Menu, file dialog and help ------------------------------------------------------------
+
+double draught = 6.4;
+double waveLength = 120;
+std::int32_t stepsPerPeriod = 16;
+double course = 22.5;
+char shipName[32] = "Зарница";
+std::string hullPath = "Zarnia.vsl";
+
+constexpr int OpenHullItem = 8;
+MenuItem menuItems[] = {
+    {1, 0, 0, 0, "Настройки опыта: Enter — принять, Esc — отказ"},
+    {2, 0, 6, 0, "Практическая осадка:    %6.2lf", &draught},
+    {0, 0, 0, 0, " м"},
+    {1, 0, 6, 0, "Длина волны:            %6.1lf", &waveLength},
+    {0, 0, 0, 0, " м"},
+    {1, 0, 4, 0, "Шагов на период:          %4d", &stepsPerPeriod},
+    {1, 0, 10, 0, "Курс:                 %-2°", &course},
+    {1, 0, 12, 0, "Название:          %s", shipName, sizeof shipName},
+    {2, 0, 30, 0, "Выбрать файл корпуса…"},
+    {1, 0, 30, 0, "Закрыть меню"},
+};
+constexpr int MenuItemCount = sizeof menuItems / sizeof menuItems[0];
+
+void showSettings(const char* what) {
+    char text[160];
+    std::string name = shipName;
+    trimRight(name);
+    std::snprintf(text, sizeof text, "%s: осадка %.2f, волна %.1f, шагов %d, курс%s, «%s»", what,
+                  draught, waveLength, stepsPerPeriod, angleText(course, -2, "°"), name.c_str());
+    drawStatus(text);
+}
+
+void chooseHull() {
+    std::FILE* f = openFile(hullPath, "r", "vsl",
+                            "Корпус корабля (<плаз>.vsl)\1*.vsl\1Все файлы (<плаз>.*)\1*.*\1\1",
+                            "?Корпус корабля");
+    if (f) {
+        std::fclose(f);
+        std::string text = "Выбран файл " + hullPath;
+        drawStatus(text.c_str());
+    } else {
+        drawStatus("Файл не выбран");
+    }
+}
+
+void runMenu() {
+    int choice;
+    {
+        TextMenu menu(menuItems, MenuItemCount, textWindow, 3, 2);
+        choice = menu.answer(-1);
+    }
+    if (choice == OpenHullItem) {
+        chooseHull();
+    } else if (choice == KeyEscape) {
+        showSettings("Отказ");
+    } else if (choice > 0) {
+        showSettings("Принято");
+    }
+}
+
+void help() {
+    static const char* const lines[] = {"Zarnia", ": демонстрация окон", "меню, файлы, шрифты",
+                                        "и трёхмерный вид", nullptr};
+    static const char* const keys[] = {"F1 ", "- эта справка",   "F3 ",  "- выбор файла",
+                                       "F4 ", "- меню настроек", nullptr};
+    static const char* const moreKeys[] = {"<стрелки> ", "поворот вида", "<Esc> ", "выход",
+                                           nullptr};
+    helpBox(textWindow, lines, keys, moreKeys, 2, 2);
+}
+
 bool textKeys(int code) {
     if (code == KeyEscape) finished = true;
+    if (code == KeyF4) {
+        runMenu();
+        return true;
+    }
+    if (code == KeyF3) {
+        chooseHull();
+        return true;
+    }
+    if (code == KeyF1) {
+        help();
+        return true;
+    }
     char text[80];
     std::snprintf(text, sizeof text, "Клавиша: код %d, модификаторы %u", code,
                   modifiers(textWindow));
@@ -90,6 +182,8 @@ bool drawTexts() {
     setFont(w, 14, nullptr, 500, false);
     glColor3f(0, 0.4f, 0);
     writeAt(w, -1, -3, "выровнено вправо\nпо правому краю");
+    glColor3f(0.2f, 0.2f, 0.2f);
+    writeAt(w, 2, 12, "F4 — меню настроек, F3 — выбор файла, F1 — справка");
     setFont(w, 0, nullptr, DefaultFontWeight, false);  // the screen-derived default again
     return true;  // the framework saves the picture and presents the window
 }
@@ -150,23 +244,12 @@ void drawSea() {
     glEnable(GL_LIGHTING);
 }
 
+// Axes through the midship point and a circle of 40 m around it on the calm-water plane.
 void drawAxes() {
     glDisable(GL_LIGHTING);
-    glBegin(GL_LINES);
-    glColor3f(0.8f, 0, 0);
-    glVertex3d(0, 0, 0);
-    glVertex3d(45, 0, 0);
-    glColor3f(0, 0.6f, 0);
-    glVertex3d(0, 0, 0);
-    glVertex3d(0, 25, 0);
-    glColor3f(0, 0, 0.8f);
-    glVertex3d(0, 0, 0);
-    glVertex3d(0, 0, 20);
-    glEnd();
-    glColor3f(0.2f, 0.2f, 0.2f);
-    labelXYZ(view, LabelAbove | LabelRight, 45, 0, 0, "нос (x)");
-    labelXYZ(view, LabelAbove, 0, 25, 0, "правый борт (y)");
-    labelXYZ(view, LabelAbove, 0, 0, 20, "z");
+    axes(view, 45, 25, 20, "нос (x)", "правый борт (y)", "z", maroon);
+    pickColor(navy);
+    circle(Point{0, 0, 0}, 40, false);
     glEnable(GL_LIGHTING);
 }
 
@@ -226,6 +309,7 @@ int main(int argc, char** argv) {
     textWindow->onHover = textHover;
     textWindow->draw();
     drawStatus("Нажмите клавишу или проведите мышью");
+    installFileDialog(textWindow);
 
     view = new View("Zarnia: 3-D вид", 800, 60, 640, 480, 300);
     view->lookAt = Point{0, 0, 0};
@@ -234,7 +318,13 @@ int main(int argc, char** argv) {
     view->draw();
     setTimer(view, SeaTickMs, seaTick);
 
+    TextMenu* shownMenu = nullptr;
     if (snapshot) {
+        // The menu as it stands before its first key.
+        shownMenu = new TextMenu(menuItems, MenuItemCount, textWindow, 3, 2);
+        shownMenu->layOut();
+        shownMenu->current = 1;
+        shownMenu->draw();
         runClock(600, nullptr, 0);
         std::string prefix = snapshot;
         bool ok = writePpm(textWindow, (prefix + "-text.ppm").c_str()) &&
@@ -244,6 +334,7 @@ int main(int argc, char** argv) {
     }
     while (!finished && anyAlive()) runClock(250, nullptr, 0);
 
+    delete shownMenu;
     delete statusLine;
     delete view;
     delete textWindow;
