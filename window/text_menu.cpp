@@ -187,8 +187,6 @@ int TextMenu::formatItem(int index) {
             }
         }
 #pragma GCC diagnostic pop
-        // snprintf may have cut inside a character: drop the broken tail.
-        cutOrPad(displayLine, MenuLineCapacity, charCount(displayLine));
     } else {
         appendBounded(displayLine, MenuLineCapacity, text, length);
         if (item.width != 0) {
