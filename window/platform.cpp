@@ -404,6 +404,8 @@ bool openEvents() {
     // The program's own handling of Ctrl+C and of closing windows decides how it ends.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // One pass of polling takes every queued event, not only those before SDL's sentinel.
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
     if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         errorText = SDL_GetError();
         return false;
