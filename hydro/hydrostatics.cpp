@@ -38,7 +38,15 @@ struct Pass {
     int halfSign = 1;
     std::vector<ShellVertex>& waterlineEnds;  // the waterline's ends with their sea levels
 
-    ShellVertex vertex(const Point& p) const { return shellVertex(hull, field, p); }
+    SeaCell near;  // cell of the last point looked up: cut points come in close pairs
+
+    ShellVertex vertex(const Point& p) {
+        ShellVertex v;
+        v.local = p;
+        v.sea = toGlobal(hull, p);
+        v.level = seaLevel(field, v.sea.x, v.sea.y, near);
+        return v;
+    }
 
     // Appends one oriented segment (normal, then its ends, running one way round the waterline);
     // the sea levels of the ends are kept beside it for the waterplane fan.
@@ -276,14 +284,16 @@ struct Pass {
         h.frameStart[static_cast<std::size_t>(frames)] = total;
         h.vertexSea.resize(2 * static_cast<std::size_t>(total));
         h.vertexLevel.resize(2 * static_cast<std::size_t>(total));
-        for (int j = 0; j < frames; ++j) {
-            const PointList& frame = h.frames[static_cast<std::size_t>(j)];
-            for (int i = 0; i < frame.count(); ++i) {
-                for (int side = 0; side < 2; ++side) {
+        // Along a frame the points are close together: each search starts from the last cell.
+        for (int side = 0; side < 2; ++side) {
+            for (int j = 0; j < frames; ++j) {
+                const PointList& frame = h.frames[static_cast<std::size_t>(j)];
+                SeaCell near;
+                for (int i = 0; i < frame.count(); ++i) {
                     Point p = side ? mirror(frame[i]) : frame[i];
                     std::size_t at = static_cast<std::size_t>(side * total + h.frameStart[j] + i);
                     h.vertexSea[at] = toGlobal(h, p);
-                    h.vertexLevel[at] = seaLevel(field, h.vertexSea[at].x, h.vertexSea[at].y);
+                    h.vertexLevel[at] = seaLevel(field, h.vertexSea[at].x, h.vertexSea[at].y, near);
                 }
             }
         }
@@ -291,7 +301,7 @@ struct Pass {
 
     // Vertex of entry l of strip s from the cache: the aft frame's point when bit 31 is set,
     // otherwise the fore frame's; mirrored on the port side.
-    ShellVertex stripEntry(int s, int l, bool port) const {
+    ShellVertex stripEntry(int s, int l, bool port) {
         const Hull& h = hull;
         std::uint32_t entry = h.shell[static_cast<std::size_t>(s)].entry(l);
         int frame = entry & AftBit ? s : s + 1;
@@ -451,7 +461,7 @@ Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor) {
     // The ends of the waterline segments, kept from pass to pass so that a pass allocates nothing.
     static thread_local std::vector<ShellVertex> waterlineEnds;
     waterlineEnds.clear();
-    Pass pass{hull, field, visitor, field.stepCount == 0, false, 0, 1, waterlineEnds};
+    Pass pass{hull, field, visitor, field.stepCount == 0, false, 0, 1, waterlineEnds, {}};
     if (!visitor) resetHydrostatics(hull, field);
     hull.waterline.clear();
     pass.cacheFrameVertices();

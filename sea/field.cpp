@@ -103,19 +103,29 @@ int clampedIndex(double g, int last) {
 }  // namespace
 
 double seaLevel(const Field& field, double x, double y) {
+    SeaCell start;
+    return seaLevel(field, x, y, start);
+}
+
+double seaLevel(const Field& field, double x, double y, SeaCell& hint) {
     const SeaGrid& g = field.grid;
     int lastColumn = g.columnCount() - 2, lastRow = g.rowCount() - 2;
     double gx = (field.length / 2 + x) / field.cellSize;
     double gy = y / field.cellSize + rowOrigin(field);
-    int c = clampedIndex(gx, lastColumn);
-    int r = clampedIndex(gy, lastRow);
+    int c, r;
     double fx, fy;
     if (!field.lagrangian()) {
+        c = clampedIndex(gx, lastColumn);
+        r = clampedIndex(gy, lastRow);
         fx = gx - c;
         fy = gy - r;
     } else {
-        // The nodes have moved: walk from the resting cell towards the point, one cell at a time,
-        // the axis with the larger overshoot first, never stepping back along an axis.
+        // The nodes have moved: walk from the resting cell (or the cell of a point found just
+        // before, when the caller keeps one) towards the point, one cell at a time, the axis with
+        // the larger overshoot first, never stepping back along an axis.
+        bool hinted = hint.row >= 0 && hint.row <= lastRow && hint.column >= 0 && hint.column <= lastColumn;
+        c = hinted ? hint.column : clampedIndex(gx, lastColumn);
+        r = hinted ? hint.row : clampedIndex(gy, lastRow);
         int lastStepX = 0, lastStepY = 0;
         for (int n = 0; n < 24; ++n) {
             const Point& corner = g(r, c);
@@ -146,6 +156,7 @@ double seaLevel(const Field& field, double x, double y) {
         fx = (x - corner.x) / (g(r, c + 1).x - corner.x);
         fy = (y - corner.y) / (g(r + 1, c).y - corner.y);
     }
+    hint = {r, c};
     return fx * ((1 - fy) * g(r, c + 1).z + fy * g(r + 1, c + 1).z) +
            (1 - fx) * ((1 - fy) * g(r, c).z + fy * g(r + 1, c).z);
 }

@@ -109,6 +109,13 @@ void computedSea(Field& field, const Point& ship, const Point& step);
 // the cell's four nodes, found directly for fixed nodes and by walking the displaced cells with
 // the Lagrangian flag. Outside the grid the edge cell is extrapolated.
 double seaLevel(const Field& field, double x, double y);
+// A grid cell, row and column; negative for none.
+struct SeaCell {
+    int row = -1, column = -1;
+};
+// The same, with the Lagrangian search started from hint (a cell found for a point nearby), which
+// then holds the cell of this point: a caller walking along a line of points searches little.
+double seaLevel(const Field& field, double x, double y, SeaCell& hint);
 // (p.x, p.y, seaLevel (p.x, p.y)).
 Point seaPoint(const Field& field, const Point& p);
 
