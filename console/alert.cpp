@@ -18,12 +18,7 @@ void setAlertHook(AlertHook hook) { alertHook = hook; }
 void alert(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    std::va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    std::string text = vformat(format, args);
     va_end(args);
 
     bool fatal = format[0] != '~';

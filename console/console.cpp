@@ -126,22 +126,23 @@ Console& theConsole() {
     return console;
 }
 
-std::string format(const char* fmt, std::va_list args) {
-    std::va_list copy;
-    va_copy(copy, args);
-    char small[512];
-    int n = std::vsnprintf(small, sizeof small, fmt, copy);
-    va_end(copy);
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
-    std::string text(static_cast<std::size_t>(n), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, fmt, args);
-    return text;
-}
 
 void finishAtExit() { finishConsole(); }
 
 }  // namespace
+
+std::string vformat(const char* format, std::va_list args) {
+    std::va_list copy;
+    va_copy(copy, args);
+    char small[512];
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
+    std::string text(static_cast<std::size_t>(n), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
 
 std::string ansiAttribute(int attribute) {
     // Console colour bits are blue, green, red; ANSI numbers them red, green, blue.
@@ -212,7 +213,7 @@ void moveTo(int column, int row) {
 
 int vprintAt(int column, int row, const char* format, std::va_list args) {
     moveTo(column, row);
-    return theConsole().write(zarnia::format(format, args), true);
+    return theConsole().write(vformat(format, args), true);
 }
 
 int printAt(int column, int row, const char* format, ...) {
@@ -224,7 +225,7 @@ int printAt(int column, int row, const char* format, ...) {
 }
 
 int vconsolePrint(const char* format, std::va_list args) {
-    return theConsole().write(zarnia::format(format, args), false);
+    return theConsole().write(vformat(format, args), false);
 }
 
 int consolePrint(const char* format, ...) {

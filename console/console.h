@@ -59,6 +59,9 @@ void clearConsole();
 // Runs at exit by itself.
 void finishConsole();
 
+// printf-formatted text of any length.
+std::string vformat(const char* format, std::va_list args);
+
 // Reading back the cell model.
 int consoleAttribute();
 int consoleWidth();

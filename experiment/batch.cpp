@@ -80,19 +80,7 @@ void writeCsvLine(std::FILE* file, const Experiment& ex) {
 }
 
 int runBatch(const BatchOptions& options) {
-    if (!options.hullPath.empty()) {
-        // A hull named must be there: falling back to the default hull would run another ship
-        // than the one asked for.
-        std::string path = options.hullPath;
-        setExtension(path, "vsl");
-        std::FILE* file = std::fopen(path.c_str(), "r");
-        if (!file) {
-            std::fprintf(stderr, "zarnia: cannot open hull file %s: %s\n", path.c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
-        std::fclose(file);
-    }
+    if (!options.hullPath.empty() && !namedHullOpens(options.hullPath)) return 1;
     std::FILE* csv = nullptr;
     if (!options.csvPath.empty()) {
         csv = std::fopen(options.csvPath.c_str(), "w");

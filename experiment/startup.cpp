@@ -145,22 +145,22 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return line;
 }
 
+bool namedHullOpens(const std::string& hullPath) {
+    std::string path = hullPath;
+    setExtension(path, "vsl");
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) {
+        std::fprintf(stderr, "zarnia: cannot open hull file %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
 int exportFromCommandLine(const CommandLine& line) {
     Hull hull;
     std::string name = line.hullPath.empty() ? DefaultHullFile : line.hullPath;
-    if (!line.hullPath.empty()) {
-        // A hull named on the command line must be there: the interactive fallback to the
-        // default hull would export a different ship than the one asked for.
-        std::string path = name;
-        setExtension(path, "vsl");
-        std::FILE* file = std::fopen(path.c_str(), "r");
-        if (!file) {
-            std::fprintf(stderr, "zarnia: cannot open hull file %s: %s\n", path.c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
-        std::fclose(file);
-    }
+    if (!line.hullPath.empty() && !namedHullOpens(line.hullPath)) return 1;
     if (!readHull(hull, name, 0)) {
         std::fprintf(stderr, "zarnia: cannot read hull file %s\n", hull.hullPath.c_str());
         return 1;

@@ -23,6 +23,11 @@ struct CommandLine {
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// A hull named on the command line must be there: the interactive fallback to the default hull
+// would run or export another ship than the one asked for. Says why on the error stream when the
+// file (".vsl" added to a name without it) does not open.
+bool namedHullOpens(const std::string& hullPath);
 // The usage text printed by --help and after a command-line error.
 const char* usageText();
 

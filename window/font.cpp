@@ -23,16 +23,6 @@ constexpr int GlyphCount = 256;
 // Baseline of row 0: this many pixels above the bottom edge.
 constexpr int BottomBaseline = 3;
 
-std::string vformat(const char* format, std::va_list args) {
-    std::va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
-    return text;
-}
-
 // Width of single-byte text in a font.
 int extentOf(const Font* f, const char* text, std::size_t n) {
     int width = 0;
