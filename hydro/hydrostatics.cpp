@@ -148,7 +148,6 @@ struct Pass {
         Point N = cross(a - c, b - c) / 2;  // area vector, hull axes
         double area = norm(N);
         if (area < MinArea) return;
-        Point Ng = cross(A.sea - Cv.sea, B.sea - Cv.sea) / 2;  // area vector, sea axes
         Point q = (a + b + c) / 3;
         Hull& h = hull;
 
@@ -158,6 +157,12 @@ struct Pass {
         h.C += f * 0.75 * q;
         if (initial) addTetrahedronInertia(f, a, b, c);
 
+        // The area vector in sea axes, where the pressures or the waterplane need it.
+        if (triangleClass < 0 && h.hydroModel < 2) {
+            h.wettedArea += area;
+            return;
+        }
+        Point Ng = cross(A.sea - Cv.sea, B.sea - Cv.sea) / 2;
         if (triangleClass < 0) {
             wettedSurface(A, B, Cv, N, Ng, q, area);
         } else {

@@ -127,19 +127,21 @@ double seaLevel(const Field& field, double x, double y, SeaCell& hint) {
         c = hinted ? hint.column : clampedIndex(gx, lastColumn);
         r = hinted ? hint.row : clampedIndex(gy, lastRow);
         int lastStepX = 0, lastStepY = 0;
+        const Point* corner = &g(r, c);
+        const Point* right = &g(r, c + 1);
+        const Point* top = &g(r + 1, c);
         for (int n = 0; n < 24; ++n) {
-            const Point& corner = g(r, c);
             int stepX = 0, stepY = 0;
             double overX = 0, overY = 0;
-            if (x < corner.x && c >= 1) {
-                stepX = -1, overX = corner.x - x;
-            } else if (double right = g(r, c + 1).x; x > right && c < lastColumn) {
-                stepX = 1, overX = x - right;
+            if (x < corner->x && c >= 1) {
+                stepX = -1, overX = corner->x - x;
+            } else if (x > right->x && c < lastColumn) {
+                stepX = 1, overX = x - right->x;
             }
-            if (y < corner.y && r >= 1) {
-                stepY = -1, overY = corner.y - y;
-            } else if (double top = g(r + 1, c).y; y > top && r < lastRow) {
-                stepY = 1, overY = y - top;
+            if (y < corner->y && r >= 1) {
+                stepY = -1, overY = corner->y - y;
+            } else if (y > top->y && r < lastRow) {
+                stepY = 1, overY = y - top->y;
             }
             if (stepX == 0 && stepY == 0) break;
             if (stepX != 0 && (stepY == 0 || overX >= overY)) {
@@ -151,10 +153,15 @@ double seaLevel(const Field& field, double x, double y, SeaCell& hint) {
                 r += stepY;
                 lastStepY = stepY;
             }
+            corner = &g(r, c);
+            right = &g(r, c + 1);
+            top = &g(r + 1, c);
         }
-        const Point& corner = g(r, c);
-        fx = (x - corner.x) / (g(r, c + 1).x - corner.x);
-        fy = (y - corner.y) / (g(r + 1, c).y - corner.y);
+        fx = (x - corner->x) / (right->x - corner->x);
+        fy = (y - corner->y) / (top->y - corner->y);
+        hint = {r, c};
+        const Point& far = g(r + 1, c + 1);
+        return fx * ((1 - fy) * right->z + fy * far.z) + (1 - fx) * ((1 - fy) * corner->z + fy * top->z);
     }
     hint = {r, c};
     return fx * ((1 - fy) * g(r, c + 1).z + fy * g(r + 1, c + 1).z) +
