@@ -295,8 +295,14 @@ struct Pass {
                 const PointList& frame = h.frames[static_cast<std::size_t>(j)];
                 SeaCell near;
                 for (int i = 0; i < frame.count(); ++i) {
-                    Point p = side ? mirror(frame[i]) : frame[i];
                     std::size_t at = static_cast<std::size_t>(side * total + h.frameStart[j] + i);
+                    if (side && frame[i].y == 0) {
+                        // A point of the centre plane is its own mirror image.
+                        h.vertexSea[at] = h.vertexSea[at - static_cast<std::size_t>(total)];
+                        h.vertexLevel[at] = h.vertexLevel[at - static_cast<std::size_t>(total)];
+                        continue;
+                    }
+                    Point p = side ? mirror(frame[i]) : frame[i];
                     h.vertexSea[at] = toGlobal(h, p);
                     h.vertexLevel[at] = seaLevel(field, h.vertexSea[at].x, h.vertexSea[at].y, near);
                 }
