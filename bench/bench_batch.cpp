@@ -22,12 +22,7 @@ namespace {
 // The sample hull at the start of an experiment in the default sea of the given mode.
 std::unique_ptr<Experiment> sampleExperiment(std::uint8_t seaMode) {
     auto ex = std::make_unique<Experiment>();
-    PointList sternWidth, stemWidth;
-    std::string why, text(sampleHullText());
-    std::FILE* f = fmemopen(text.data(), text.size(), "r");
-    parseHull(ex->hull, f, 0, sternWidth, stemWidth, why);
-    std::fclose(f);
-    buildHullGeometry(ex->hull, sternWidth, stemWidth);
+    readHullText(ex->hull, sampleHullText());
     ex->field.seaMode = seaMode;
     setupSea(ex->field, DefaultTrainSettings);
     restartExperiment(*ex, true);

@@ -27,12 +27,7 @@ struct Setup {
 // The sample hull floating in the default sea (model 1, Lagrangian), after its initial pass.
 std::unique_ptr<Setup> sampleInWaves() {
     auto s = std::make_unique<Setup>();
-    PointList sternWidth, stemWidth;
-    std::string why, text(sampleHullText());
-    std::FILE* f = fmemopen(text.data(), text.size(), "r");
-    parseHull(s->hull, f, 0, sternWidth, stemWidth, why);
-    std::fclose(f);
-    buildHullGeometry(s->hull, sternWidth, stemWidth);
+    readHullText(s->hull, sampleHullText());
     for (PointList* h : {&s->hull.track, &s->hull.velocities, &s->hull.attitudes, &s->hull.rotations,
                          &s->hull.courseLog})
         h->append({});

@@ -11,12 +11,13 @@
 #include "experiment/protocol.h"
 #include "experiment/startup.h"
 #include "hydro/motion.h"
+#include "geometry/units.h"
 
 namespace zarnia {
 
 namespace {
 
-constexpr double Degrees = 57.29577951308232;  // degrees per radian
+constexpr double Degrees = DegreesPerRadian;
 // Console row of the batch run's progress and final figures (below the legend).
 constexpr int ProgressRow = 37;
 // Off a terminal, a progress line goes to the error stream this often (wall-clock seconds).

@@ -13,6 +13,7 @@
 #include "experiment/startup.h"
 #include "hydro/hydrostatics.h"
 #include "hydro/motion.h"
+#include "geometry/units.h"
 
 namespace zarnia {
 
@@ -25,9 +26,7 @@ const char* const SeaModelTexts[4] = {
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
-constexpr double Degrees = 57.29577951308232;  // degrees per radian
-constexpr double Gravity = 9.8106;             // m/s²
+constexpr double Degrees = DegreesPerRadian;
 // Yaw within a sixteenth of a compass point counts as on course: π/32.
 constexpr double OnCourseYaw = 0.09817477042468103;
 // Turn rates of the steering mark: above about 3.05° a second the helm is hard over ("Б"),
@@ -179,7 +178,7 @@ void showShipState(Experiment& ex, bool describe) {
             " Time %s + %3.2f\"      \n Speed %3.1fуз(%4.2f=%3.1fL)  \n Volume %1.0f << %1.0f  \n "
             "Surface %1.0f << %1.0f  \n Floatable %1.0f << %1.0f  \n μCenter %4.1f >> %4.1f -- "
             "%3.1f Gravity.z  \n       h %4.2f >> %4.2f -- μM %3.1f >> %3.1f   ",
-            time.c_str(), f.timeStep, V * KnotsPerMs, V / std::sqrt(Gravity * L),
+            time.c_str(), f.timeStep, V * KnotsPerMetrePerSecond, V / std::sqrt(Gravity * L),
             WaveLengthPerSpeedSquared * V * V / L, h.volume, h.initialVolume, h.wettedArea,
             h.initialWettedArea, h.waterplaneArea, h.initialWaterplaneArea, h.metacentre.transverse,
             h.initialMetacentre.transverse, h.gravityHeight, h.metacentricHeight,
@@ -371,7 +370,7 @@ void recordStep(Experiment& ex) {
 
     // The samples of this sub-step, in the order of the registration bits.
     const Point attitude = h.attitudes[-1];
-    double s[MeasuredCount] = {(h.orderedSpeed - h.shipSpeed) * KnotsPerMs,
+    double s[MeasuredCount] = {(h.orderedSpeed - h.shipSpeed) * KnotsPerMetrePerSecond,
                                attitude.z + h.course,
                                h.origin().z,
                                attitude.x,
@@ -395,7 +394,7 @@ void recordStep(Experiment& ex) {
     auto mark = [mask](int k) { return mask & (1 << k) ? "•" : "·"; };
     protocolStamp(ex, false);
     std::string text =
-        format("  ⇒ %s±ξ%5.1f%-+5.1f %s±χ%6.1f%-+6.1f", mark(SpeedLoss), h.shipSpeed * KnotsPerMs,
+        format("  ⇒ %s±ξ%5.1f%-+5.1f %s±χ%6.1f%-+6.1f", mark(SpeedLoss), h.shipSpeed * KnotsPerMetrePerSecond,
                s[SpeedLoss], mark(Yaw), h.course * Degrees, -s[Yaw] * Degrees);
     // The decimal marks of the course values become degree marks.
     text = degreeMarks(text, 24);

@@ -14,7 +14,6 @@ namespace zarnia {
 
 // Knots per metre per second, and 2π/g: the length, in ship lengths, of a wave as fast as the ship
 // is 2π·V²/(g·L).
-constexpr double KnotsPerMs = 1.9435859290013207;
 constexpr double WaveLengthPerSpeedSquared = 0.6404486277271101;
 
 // The texts of the four sea models, as the protocol names them.

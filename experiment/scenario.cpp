@@ -13,13 +13,12 @@
 #include "experiment/protocol.h"
 #include "hull/hull_file.h"
 #include "hydro/motion.h"
+#include "geometry/units.h"
 
 namespace zarnia {
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
-constexpr double Gravity = 9.8106;             // m/s²
 constexpr double FroudeLimit = 0.8;            // the ordered speed's limit, Fr
 constexpr double SteepnessLimit = 0.999;       // α stays below 1
 constexpr double CompassPointDegrees = 11.25;  // π/16

@@ -68,6 +68,7 @@ struct Hull : Base {
     } metacentre, initialMetacentre;
     double gravityHeight = 0;  // zG = zmT − h of the initial pass
     PointList waterline;         // triples (normal, first end, second end), hull axes
+    std::vector<double> waterlineLevel;  // sea levels under the waterline's ends, in their order
     PointList initialWaterline;  // the waterline of the initial pass
     // State of the pass: largest V so far, and the ship's motion the dynamic pressure sees.
     double peakVolume = 1e-5;

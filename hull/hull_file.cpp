@@ -226,6 +226,22 @@ bool readHull(Hull& hull, const std::string& name, double draughtOverride) {
     return true;
 }
 
+bool readHullText(Hull& hull, std::string_view text, double draughtOverride, std::string* why) {
+    std::string reason;
+    PointList sternWidth, stemWidth;
+    bool ok = false;
+    if (!text.empty()) {
+        std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+        if (file) {
+            ok = parseHull(hull, file, draughtOverride, sternWidth, stemWidth, reason);
+            std::fclose(file);
+        }
+    }
+    if (ok) buildHullGeometry(hull, sternWidth, stemWidth);
+    if (why) *why = reason;
+    return ok;
+}
+
 void loadStartHull(Hull& hull, const std::string& argument) {
     std::string name = argument.empty() ? DefaultHullFile : argument;
     if (!readHull(hull, name, 0))

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "hull/hull.h"
 
@@ -32,6 +33,11 @@ bool readHull(Hull& hull, const std::string& name, double draughtOverride);
 // False when the title line lacks its 0x1E or a count is out of range (why then says which).
 bool parseHull(Hull& hull, std::FILE* file, double draughtOverride, PointList& sternWidth,
                PointList& stemWidth, std::string& why);
+
+// Reads a hull from .vsl text in memory (no file is chosen or written) and builds its geometry.
+// False when the text is refused; why then says which count was out of range, if one was.
+bool readHullText(Hull& hull, std::string_view text, double draughtOverride = 0,
+                  std::string* why = nullptr);
 
 // Reads the hull the program starts with: the one named on the command line, or "Zarnia.vsl".
 // A hull that cannot be had ends the program through a fatal alert.

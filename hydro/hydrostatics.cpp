@@ -36,17 +36,10 @@ struct Pass {
     bool dry = false;        // second sweep of a drawing pass
     int triangleClass = 0;
     int halfSign = 1;
-    std::vector<ShellVertex>& waterlineEnds;  // the waterline's ends with their sea levels
 
     SeaCell near;  // cell of the last point looked up: cut points come in close pairs
 
-    ShellVertex vertex(const Point& p) {
-        ShellVertex v;
-        v.local = p;
-        v.sea = toGlobal(hull, p);
-        v.level = seaLevel(field, v.sea.x, v.sea.y, near);
-        return v;
-    }
+    ShellVertex vertex(const Point& p) { return shellVertex(hull, field, p, near); }
 
     // Appends one oriented segment (normal, then its ends, running one way round the waterline);
     // the sea levels of the ends are kept beside it for the waterplane fan.
@@ -59,8 +52,8 @@ struct Pass {
         const ShellVertex& second = k.z < 0 ? a : b;
         hull.waterline.append(first.local);
         hull.waterline.append(second.local);
-        waterlineEnds.push_back(first);
-        waterlineEnds.push_back(second);
+        hull.waterlineLevel.push_back(first.level);
+        hull.waterlineLevel.push_back(second.level);
     }
 
     void shellTriangle(const ShellVertex& a, const ShellVertex& b, const ShellVertex& c) {
@@ -367,8 +360,13 @@ struct Pass {
         }
         Point m = total > 1e-5 ? sum / total : sum;
         ShellVertex centre = vertex(m);
-        for (std::size_t k = 0; k + 1 < waterlineEnds.size(); k += 2)
-            shellTriangle(waterlineEnds[k], waterlineEnds[k + 1], centre);
+        // The ends keep the sea levels found when they were cut.
+        auto end = [&](int segment, int which) {
+            const Point& p = wl[3 * segment + 1 + which];
+            double level = hull.waterlineLevel[static_cast<std::size_t>(2 * segment + which)];
+            return ShellVertex{p, toGlobal(hull, p), level};
+        };
+        for (int m = 0; 3 * m + 2 < wl.count(); ++m) shellTriangle(end(m, 0), end(m, 1), centre);
     }
 
     void finish();
@@ -433,12 +431,17 @@ void Pass::finish() {
 
 }  // namespace
 
-ShellVertex shellVertex(const Hull& hull, const Field& field, const Point& p) {
+ShellVertex shellVertex(const Hull& hull, const Field& field, const Point& p, SeaCell& hint) {
     ShellVertex v;
     v.local = p;
     v.sea = toGlobal(hull, p);
-    v.level = seaLevel(field, v.sea.x, v.sea.y);
+    v.level = seaLevel(field, v.sea.x, v.sea.y, hint);
     return v;
+}
+
+ShellVertex shellVertex(const Hull& hull, const Field& field, const Point& p) {
+    SeaCell start;
+    return shellVertex(hull, field, p, start);
 }
 
 void resetHydrostatics(Hull& hull, const Field& field) {
@@ -470,11 +473,10 @@ void resetHydrostatics(Hull& hull, const Field& field) {
 
 Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor) {
     // The ends of the waterline segments, kept from pass to pass so that a pass allocates nothing.
-    static thread_local std::vector<ShellVertex> waterlineEnds;
-    waterlineEnds.clear();
-    Pass pass{hull, field, visitor, field.stepCount == 0, false, 0, 1, waterlineEnds, {}};
+    Pass pass{hull, field, visitor, field.stepCount == 0, false, 0, 1, {}};
     if (!visitor) resetHydrostatics(hull, field);
     hull.waterline.clear();
+    hull.waterlineLevel.clear();
     pass.cacheFrameVertices();
     pass.sweep();
     pass.waterplaneFan();

@@ -11,7 +11,6 @@ namespace zarnia {
 namespace {
 
 constexpr Point Ez{0, 0, 1};
-constexpr double Gravity = 9.8106;                        // m/s²
 constexpr double MaxRotationRate = 0.5235987755982988;    // π/6 rad/s
 constexpr double HeelDampingScale = 0.17904931097838225;  // 9/(16π)
 constexpr double PitchLimit = 1.335176877775662;          // 76.5°, rad
@@ -19,8 +18,8 @@ constexpr double OnCourse = 0.00017453292519943296;       // 0.01°, rad
 constexpr double OffCourse = 0.09817477042468103;         // π/32 = 5.625°, rad
 constexpr double SlowTurn = 0.004363323129985824;         // 0.25°/s
 constexpr double FastTurn = 0.02617993877991494;          // 1.5°/s
-constexpr double OneDegree = 0.017453292519943295;
-constexpr double Degrees = 57.29577951308232;
+constexpr double OneDegree = RadiansPerDegree;
+constexpr double Degrees = DegreesPerRadian;
 
 // (1 − e^(−x))/x, whose limit at 0 is 1.
 double dampingMultiplier(double x) { return x == 0 ? 1 : (1 - std::exp(-x)) / x; }
@@ -120,7 +119,8 @@ Hull& moveShip(Hull& hull, const Field& field, double& lastReport, bool altHeld)
 
     // Course keeping towards the ordered course.
     Point bow = horizontalBow(T);
-    double error = std::remainder(h.course - std::atan2(-bow.y, bow.x), 2 * 3.141592653589793);
+    double error = h.course - std::atan2(-bow.y, bow.x);
+    wrapAngle(error);
     if (std::fabs(error) < OnCourse)
         h.turnRate = SlowTurn;
     else if (std::fabs(error) > OffCourse && h.turnRate < OneDegree)

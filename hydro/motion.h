@@ -4,14 +4,12 @@
 #pragma once
 
 #include "hull/hull.h"
+#include "geometry/units.h"
 
 namespace zarnia {
 
 class Field;
 
-// Knots per metre per second, and metres per second per knot.
-constexpr double KnotsPerMetrePerSecond = 1.9435859290013207;
-constexpr double MetresPerSecondPerKnot = 0.5145128831601664;
 
 // Per-step damping multipliers from the damping factors: f (μ·Δt/2) with f (x) = (1 − e^(−x))/x,
 // and 1 for a zero factor (the limit of the formula).

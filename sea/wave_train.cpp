@@ -11,7 +11,6 @@ namespace zarnia {
 namespace {
 
 constexpr double TwoPi = 6.283185307179586;
-constexpr double Pi = 3.141592653589793;
 
 // Allocates (or resizes) a table of rows × columns points and zeroes every point.
 Point** zeroGrid(int rows, int columns, Point** grid) {

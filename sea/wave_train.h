@@ -14,10 +14,10 @@
 #include <cstdint>
 
 #include "geometry/vector.h"
+#include "geometry/units.h"
 
 namespace zarnia {
 
-constexpr double GRAVITY = 9.8106;                          // m/s²
 constexpr double GravityPerTwoPi = 1.5614054846973486;      // g/(2π), m/s²
 constexpr double HeightPerSteepness = 0.11936620731892152;  // 3/(8π): ζ = α·λ·3/(8π)
 constexpr double SteepnessPerHeight = 8.377580409572781;    // 8π/3: α = ζ·(8π/3)/λ

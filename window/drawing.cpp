@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "window/font.h"
+#include "geometry/units.h"
 
 namespace zarnia {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 constexpr int CircleVertices = 32;
 // The head's two diamonds spread by this fraction of its length.
 constexpr double HeadSpread = 0.2;

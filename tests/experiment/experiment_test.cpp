@@ -15,7 +15,6 @@ using namespace experimenttest;
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 
 std::string protocolText(Experiment& ex) {
     std::fflush(ex.protocol.file);

@@ -19,7 +19,6 @@ using namespace experimenttest;
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 constexpr double Degree = Pi / 180;
 
 // The sample hull in the default sea (grid laid, calm), with a protocol file of its own.

@@ -18,7 +18,6 @@ using namespace experimenttest;
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 const double L = SampleLength, B = SampleBreadth, T = SampleDraught;
 const double FroudeSpeed = std::sqrt(9.8106 * SampleLength);
 

@@ -360,12 +360,7 @@ double stoppedMs() { return 0; }
 
 // Builds a hull from text as readHull does, named as if read from path.
 bool buildHull(Hull& hull, const std::string& text, const std::string& path) {
-    PointList sternWidth, stemWidth;
-    std::string why;
-    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    bool ok = parseHull(hull, f, 0, sternWidth, stemWidth, why);
-    std::fclose(f);
-    if (ok) buildHullGeometry(hull, sternWidth, stemWidth);
+    bool ok = readHullText(hull, text);
     hull.hullPath = path;
     return ok;
 }

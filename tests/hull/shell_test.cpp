@@ -27,12 +27,7 @@ struct Built {
 
 Built build(const std::string& text) {
     Built b;
-    PointList sternWidth, stemWidth;
-    std::string why;
-    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    b.ok = parseHull(b.hull, f, 0, sternWidth, stemWidth, why);
-    std::fclose(f);
-    if (b.ok) buildHullGeometry(b.hull, sternWidth, stemWidth);
+    b.ok = readHullText(b.hull, text);
     return b;
 }
 
@@ -662,12 +657,7 @@ TEST(HullGeometry, ReadingAgainReplacesTheGeometry) {
     Hull& h = b.hull;
     const std::vector<ShellStrip> first = h.shell;
     // The same file read into the same hull gives the same geometry, not a doubled one.
-    PointList sternWidth, stemWidth;
-    std::string why, text = boxHull();
-    std::FILE* f = fmemopen(text.data(), text.size(), "r");
-    ASSERT_TRUE(parseHull(h, f, 0, sternWidth, stemWidth, why));
-    std::fclose(f);
-    buildHullGeometry(h, sternWidth, stemWidth);
+    ASSERT_TRUE(readHullText(h, boxHull()));
     ASSERT_EQ(h.shell.size(), first.size());
     for (std::size_t s = 0; s < first.size(); ++s) EXPECT_EQ(h.shell[s].data, first[s].data) << s;
     EXPECT_EQ(h.frames[1].count(), 5);

@@ -13,9 +13,8 @@ using namespace zarnia;
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 constexpr double Deg = Pi / 180;
-constexpr double G = 9.8106;
+constexpr double G = Gravity;
 
 // A hull as the experiment's reset leaves it: one zero entry in each history, its axes turned to
 // the ordered course, and the floating state of a body of volume V0 in equilibrium.

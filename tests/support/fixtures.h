@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -22,15 +21,10 @@ inline std::unique_ptr<zarnia::Field> calmSea() {
 }
 
 // A hull read from .vsl text, with its geometry built.
-inline std::unique_ptr<zarnia::Hull> hullFromText(std::string text) {
+inline std::unique_ptr<zarnia::Hull> hullFromText(const std::string& text) {
     auto hull = std::make_unique<zarnia::Hull>();
-    zarnia::PointList sternWidth, stemWidth;
     std::string why;
-    std::FILE* f = fmemopen(text.data(), text.size(), "r");
-    bool ok = zarnia::parseHull(*hull, f, 0, sternWidth, stemWidth, why);
-    std::fclose(f);
-    EXPECT_TRUE(ok) << why;
-    zarnia::buildHullGeometry(*hull, sternWidth, stemWidth);
+    EXPECT_TRUE(zarnia::readHullText(*hull, text, 0, &why)) << why;
     return hull;
 }
 
