@@ -227,7 +227,8 @@ void programTick(std::uint32_t timestamp) {
     // With a budget the callback runs again while its tick is younger than the budget.
     do {
         std::uint32_t t0 = platform::ticks();
-        if (!clockCallback()) clockInterval = 0;
+        ClockCallback handler = clockCallback;  // it may start another clock loop
+        if (!handler()) clockInterval = 0;
         clockTotal += platform::ticks() - t0;
         if (clockInterval == 0) return;
     } while (static_cast<std::uint32_t>(platform::ticks() - timestamp) < clockBudget);

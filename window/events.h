@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace zarnia {
 
@@ -86,14 +87,14 @@ void pushKey(Window* window, int code);
 // auto-repeat). Text fields insert typed characters while it is on and overwrite otherwise.
 bool insertToggled();
 
-using TimerCallback = bool (*)(Window* window);
+using TimerCallback = std::function<bool(Window* window)>;
 // Starts the window's timer (interval in ms; 0 stops it). callback becomes onTimer; it may be
 // null, leaving only the window's virtual timer.
 void setTimer(Window* window, unsigned interval, TimerCallback callback);
 // Stops the window's timer, waiting until a running tick has finished.
 void stopTimer(Window* window);
 
-using ClockCallback = bool (*)();
+using ClockCallback = std::function<bool()>;
 // The program-wide timer loop: calls callback every interval ms (repeatedly while its time since
 // the tick stays below budget ms) until it returns false, processing messages between ticks.
 // With a null callback returns after one interval. Returns the total time (ms) the callback has

@@ -140,7 +140,8 @@ bool Place::draw() {
     if (!window || !onDraw) return window != nullptr;
     Window* owner = window;
     ContextScope scope(owner);
-    if (onDraw()) {
+    DrawCallback handler = onDraw;  // the handler may replace itself while it runs
+    if (handler()) {
         if (this == owner) {
             savePicture();
             owner->refresh();
@@ -409,11 +410,16 @@ Window::~Window() {
 bool Window::keyboard(int code) {
     if (!onKey) return false;
     ContextScope scope(this);
-    return onKey(code);
+    // A copy: the handler may replace itself (or close the window) while it runs.
+    KeyCallback handler = onKey;
+    return handler(code);
 }
 
 bool Window::timer() {
-    return onTimer ? onTimer(this) : false;
+    if (!onTimer) return false;
+    // A copy: stopping the timer from inside its own tick clears onTimer while it runs.
+    TimerCallback handler = onTimer;
+    return handler(this);
 }
 
 bool Window::makeCurrent() {

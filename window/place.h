@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "window/events.h"
@@ -36,11 +37,12 @@ struct Picture {
     const unsigned char* pixels() const { return reinterpret_cast<const unsigned char*>(this + 1); }
 };
 
-// Handlers of a place. Positions are area pixels from the top-left corner.
-using HoverCallback = bool (*)(int x, int y);
-using MouseCallback = bool (*)(unsigned buttons, int x, int y);
-using DrawCallback = bool (*)();
-using KeyCallback = bool (*)(int code);
+// Handlers of a place. Positions are area pixels from the top-left corner. A handler carries its
+// own context (a lambda that captures the view or the experiment it serves).
+using HoverCallback = std::function<bool(int x, int y)>;
+using MouseCallback = std::function<bool(unsigned buttons, int x, int y)>;
+using DrawCallback = std::function<bool()>;
+using KeyCallback = std::function<bool(int code)>;
 
 class Place {
 public:

@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "window/colors.h"
 #include "window/events.h"
 
@@ -125,6 +128,32 @@ void View::setUpCamera() {
     double aspect = height > 0 ? static_cast<double>(width) / height : 1;
     gluPerspective(FieldOfView, aspect, -1, 1);
     gluLookAt(0, 0, distance, lookAt.x, lookAt.y, lookAt.z, 0, 1, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(tilt - 90, 1, 0, 0);
+    glRotated(bank, 0, 1, 0);
+    glRotated(turn, 0, 0, 1);
+}
+
+void View::setUpCamera(double fieldOfView, double sceneRadius) {
+    activate(false);
+    // Depth of the scene's origin along the line of sight; every point of the scene lies within
+    // sceneRadius of it, and the planes are put there. The near plane keeps at least 1/4096 of
+    // the far one, which leaves the 24-bit depth buffer centimetres at a kilometre.
+    Point eye{0, 0, distance};
+    Point sight = lookAt - eye;
+    double sightLength = norm(sight);
+    double originDepth = sightLength > 0 ? -dot(eye, sight) / sightLength : std::abs(distance);
+    double farPlane = std::max(originDepth + sceneRadius, 1.0);
+    double nearPlane = std::max(originDepth - sceneRadius, farPlane / 4096);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    double aspect = height > 0 ? static_cast<double>(width) / height : 1;
+    gluPerspective(fieldOfView, aspect, nearPlane, farPlane);
+    gluLookAt(0, 0, distance, lookAt.x, lookAt.y, lookAt.z, 0, 1, 0);
+    glDepthRange(0, 1);
+    glClearDepth(1);
+    glDepthFunc(GL_LEQUAL);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glRotated(tilt - 90, 1, 0, 0);

@@ -44,6 +44,10 @@ public:
 
     // Viewport, perspective projection, eye and scene rotations for drawing.
     void setUpCamera();
+    // The same for a scene that lies within sceneRadius of its origin, with a vertical field of
+    // view of fieldOfView degrees: the near and far planes enclose the whole scene at whatever
+    // distance the eye is, and the depth order is the ordinary one (nearer is smaller).
+    void setUpCamera(double fieldOfView, double sceneRadius);
 
     double turn = InitialTurn, tilt = InitialTilt, bank = InitialBank;
     Point lookAt = InitialLookAt;

@@ -1,0 +1,37 @@
+// The hull window: a View that shows the experiment's ship in its waves, with the instrument
+// overlay and the recorder. It draws the Hull of its Experiment; it owns no ship state.
+#pragma once
+
+#include <memory>
+
+#include "window/view.h"
+
+namespace zarnia {
+
+class Experiment;
+
+class HullView : public View {
+  public:
+    // The window with its caption and title screen (the hull is not read here); call aimAtHull
+    // and placeOnScreen once a hull is read.
+    explicit HullView(Experiment& ex);
+    ~HullView() override;
+
+    // The picture of the hull window (drawHull); nothing before a hull is read.
+    bool draw() override;
+
+    // The camera a newly read hull gets: turn 45°, tilt −15°, the eye 2.4 × the hull's diagonal
+    // (length, twice the breadth, four draughts) away, looking at (−5, 0, 0).
+    void aimAtHull();
+    // Places the window on the screen (the left two thirds) and moves the eye a little back, above
+    // the water and aside, as the program's start does.
+    void placeOnScreen();
+    // Writes the title screen: the program's name and motto in several fonts.
+    void titleScreen();
+
+    Experiment& experiment;
+    std::unique_ptr<Place> instruments;  // child area of the compass card and the recorder
+    bool busy = false;                   // a drawing runs: a nested draw returns at once
+};
+
+}  // namespace zarnia

@@ -1,0 +1,38 @@
+// The picture of the sea: the surface in one of four colourings and four water pictures, the
+// three wave trains as layers below it, the ship, the overlay and three lines of text.
+#pragma once
+
+#include <vector>
+
+namespace zarnia {
+
+class Field;
+class SeaView;
+struct WaveTrain;
+
+// Colouring (seaMode bits 3–4) and water picture (bits 5–6).
+int colouringOf(int seaMode);
+int waterOf(int seaMode);
+// Names of the colourings and water pictures, as the sea menu shows them.
+extern const char* const ColouringNames[4];
+extern const char* const WaterNames[4];
+
+// The sea window's picture; false (nothing drawn) while a drawing runs or before the initial
+// hydrostatics.
+bool drawSea(SeaView& view);
+
+// Palette level 0…255 of the elevation z in a train of wavelength λ: −0.0902λ → 0, 0 → 127,
+// +0.0902λ → 255.
+int colourLevel(const WaveTrain& train, double z);
+// The train's own grid from its trochoid at model time t (the theoretical sea's trains, drawn
+// as layers).
+void fillTrainGrid(WaveTrain& train, double t);
+// Palette indices of every sea node: 27 + the highest level of the three trains at the node.
+void seaColours(const Field& field);
+// The palette indices of seaColours, row by row (rows × columns of the sea grid).
+const std::vector<int>& colourBuffer();
+// One train's grid as a layer lifted by offset (negative: below the sea), every s-th row and
+// column, in the palette or in two colours by the sign of z.
+void drawTrainGrid(const Field& field, const WaveTrain& train, double offset, int s, bool palette);
+
+}  // namespace zarnia
