@@ -23,7 +23,7 @@ HullView::HullView(Experiment& ex) : View(HullCaption, 0, 0, 0, 0, 0), experimen
     makeCurrent();
     // Both faces of the plating filled: the hull is seen from inside through its open deck.
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    instruments = std::make_unique<Place>(this, 0);
+    instruments = std::make_unique<Place>(this, Isotropic);
     titleScreen();
 }
 

@@ -30,7 +30,7 @@ SeaView::SeaView(Experiment& ex, const Placement& at)
     if (!window) return;
     statusStrip = std::make_unique<Place>(this, 0);
     statusStrip->setArea(0, 0, StatusColumns, 1);
-    instruments = std::make_unique<Place>(this, 0);
+    instruments = std::make_unique<Place>(this, Isotropic);
     aimAtSea();
 }
 
