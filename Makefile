@@ -43,8 +43,11 @@ endif
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The drawing benchmarks open windows: without a display they get a private virtual one.
 bench: build
-	@set -e; for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+	@set -e; for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; \
+	  case "$$b" in *bench_drawing) [ -n "$${DISPLAY:-}" ] || { bash tests/window/with_display.sh "$$b"; continue; } ;; esac; \
+	  "$$b"; done
 
 clean:
 	rm -rf build build-sanitize

@@ -14,7 +14,8 @@ namespace zarnia {
 
 namespace {
 
-constexpr const char* HullCaption = " Аксонометрический вид корпуса корабля и профилей морских волн ";
+constexpr const char* HullCaption =
+    " Аксонометрический вид корпуса корабля и профилей морских волн ";
 
 }  // namespace
 

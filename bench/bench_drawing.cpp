@@ -1,0 +1,90 @@
+// The windows' pictures: one full redraw of the sea window in each colouring and water picture,
+// and of the hull window in each drawing mode, on the sample hull after 20 s of the default sea.
+// The windows have their default sizes on the screen they open on (make bench gives them a
+// 1920 × 1080 virtual display when there is none); the time includes finishing the rendering and
+// putting the picture on the screen.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "console/console.h"
+#include "experiment/experiment.h"
+#include "hull/hull_file.h"
+#include "hull/hull_view.h"
+#include "hull/sample_hull.h"
+#include "sea/sea_view.h"
+#include "window/place.h"
+
+using namespace zarnia;
+
+namespace {
+
+// One experiment and its two windows for the whole program.
+struct Scene {
+    Scene() {
+        readHullText(ex.hull, sampleHullText());
+        setupSea(ex.field, DefaultTrainSettings);
+        restartExperiment(ex, true);
+        while (ex.field.modelTime < 20) seaStep(ex.field, ex.field.modelTime + 1);
+        hull = std::make_unique<HullView>(ex);
+        hull->aimAtHull();
+        hull->placeOnScreen();
+        sea = std::make_unique<SeaView>(ex);
+    }
+    Experiment ex;
+    std::unique_ptr<HullView> hull;
+    std::unique_ptr<SeaView> sea;
+};
+
+Scene& scene() {
+    static Scene* s = [] {
+        // The console's reports go to a scratch stream.
+        openConsole(std::tmpfile(), false);
+        return new Scene;
+    }();
+    return *s;
+}
+
+void redraw(View& view, benchmark::State& state) {
+    for (auto _ : state) {
+        view.draw();
+        ContextScope scope(&view);
+        glFinish();
+    }
+    state.counters["width"] = view.width;
+    state.counters["height"] = view.height;
+}
+
+void BM_SeaRedraw(benchmark::State& state) {
+    Scene& s = scene();
+    std::uint8_t keep = s.ex.field.seaMode;
+    s.ex.field.seaMode =
+        static_cast<std::uint8_t>((keep & 7) | state.range(0) << 3 | state.range(1) << 5);
+    redraw(*s.sea, state);
+    state.counters["rows"] = s.ex.field.rows;
+    state.counters["columns"] = s.ex.field.columns;
+    s.ex.field.seaMode = keep;
+}
+BENCHMARK(BM_SeaRedraw)
+    ->ArgNames({"colouring", "water"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_HullRedraw(benchmark::State& state) {
+    Scene& s = scene();
+    std::uint8_t keep = s.ex.hull.drawMode;
+    s.ex.hull.drawMode = static_cast<std::uint8_t>(state.range(0));
+    redraw(*s.hull, state);
+    s.ex.hull.drawMode = keep;
+}
+BENCHMARK(BM_HullRedraw)
+    ->ArgName("mode")
+    ->DenseRange(0, 7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+BENCHMARK_MAIN();

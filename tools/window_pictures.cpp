@@ -1,0 +1,165 @@
+// zarnia_pictures: pictures of the hull window and the sea window as PNG files, at a chosen model
+// time, drawing mode and sea picture, without the keyboard. The hull's scenario files are read
+// as the program reads them, but nothing is written into them.
+//
+//   zarnia_pictures [--time SECONDS] [--mode M] [--colouring C] [--water W] [--all]
+//                   [--out FOLDER] [hull.vsl]
+//
+// Writes FOLDER/hull.png and FOLDER/sea.png (FOLDER: the working folder by default); with --all
+// also hull-mode-M.png for the drawing modes 0…7 and sea-colouring-C-water-W.png for the sixteen
+// sea pictures. Without a hull file the built-in sample hull is drawn.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "experiment/experiment.h"
+#include "experiment/scenario.h"
+#include "experiment/startup.h"
+#include "hull/hull_file.h"
+#include "hull/hull_view.h"
+#include "hull/sample_hull.h"
+#include "sea/sea_view.h"
+#include "window/platform.h"
+#include "window/png_file.h"
+
+using namespace zarnia;
+
+namespace {
+
+const char* const Usage =
+    "usage: zarnia_pictures [--time SECONDS] [--mode M] [--colouring C] [--water W] [--all]\n"
+    "                       [--out FOLDER] [hull.vsl]\n";
+
+struct Options {
+    double time = 30;
+    int mode = 3, colouring = 0, water = 0;
+    bool all = false;
+    std::string out = ".";
+    std::string hull;
+};
+
+bool readNumber(const char* text, double low, double high, double& value) {
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(v >= low && v <= high)) return false;
+    value = v;
+    return true;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        double v = 0;
+        auto number = [&](double low, double high) {
+            return i + 1 < argc && readNumber(argv[++i], low, high, v);
+        };
+        if (a == "--time") {
+            if (!number(0, 36000)) return false;
+            o.time = v;
+        } else if (a == "--mode") {
+            if (!number(0, 7)) return false;
+            o.mode = static_cast<int>(v);
+        } else if (a == "--colouring") {
+            if (!number(0, 3)) return false;
+            o.colouring = static_cast<int>(v);
+        } else if (a == "--water") {
+            if (!number(0, 3)) return false;
+            o.water = static_cast<int>(v);
+        } else if (a == "--all") {
+            o.all = true;
+        } else if (a == "--out") {
+            if (++i >= argc) return false;
+            o.out = argv[i];
+        } else if (!a.empty() && a[0] != '-' && o.hull.empty()) {
+            o.hull = a;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool save(Window& w, const std::string& path) {
+    if (!saveWindowPicture(w, path)) {
+        std::fprintf(stderr, "zarnia_pictures: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+void setSeaPicture(Field& field, int colouring, int water) {
+    field.seaMode = static_cast<std::uint8_t>((field.seaMode & 7) | colouring << 3 | water << 5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    if (!platform::openDisplay()) {
+        std::fprintf(stderr, "zarnia_pictures: no display (%s)\n", platform::lastError());
+        return 2;
+    }
+    // The console's reports are not wanted here.
+    openConsole(std::tmpfile(), false);
+
+    Experiment ex;
+    if (o.hull.empty()) {
+        readHullText(ex.hull, sampleHullText());
+    } else if (!namedHullOpens(o.hull) || !readHull(ex.hull, o.hull, 0)) {
+        std::fprintf(stderr, "zarnia_pictures: the hull %s cannot be read\n", o.hull.c_str());
+        return 1;
+    }
+    TrainSetting settings[3] = {DefaultTrainSettings[0], DefaultTrainSettings[1],
+                                DefaultTrainSettings[2]};
+    if (!o.hull.empty()) readScenario(ex, settings);
+    // Pictures only: the hull's own scenario file receives no protocol.
+    if (ex.protocol.file) {
+        std::fclose(ex.protocol.file);
+        ex.protocol.file = nullptr;
+    }
+    if (!setupSea(ex.field, settings)) {
+        std::fprintf(stderr, "zarnia_pictures: the sea of the scenario cannot be set up\n");
+        return 1;
+    }
+    restartExperiment(ex, true);
+    while (ex.field.modelTime < o.time) seaStep(ex.field, o.time);
+
+    HullView hull(ex);
+    hull.aimAtHull();
+    hull.placeOnScreen();
+    SeaView sea(ex);
+
+    bool ok = true;
+    std::string folder = o.out + "/";
+    ex.hull.drawMode = static_cast<std::uint8_t>(o.mode);
+    hull.draw();
+    ok = save(hull, folder + "hull.png") && ok;
+    setSeaPicture(ex.field, o.colouring, o.water);
+    sea.draw();
+    ok = save(sea, folder + "sea.png") && ok;
+    if (o.all) {
+        for (int m = 0; m < 8; ++m) {
+            ex.hull.drawMode = static_cast<std::uint8_t>(m);
+            hull.draw();
+            ok = save(hull, folder + "hull-mode-" + std::to_string(m) + ".png") && ok;
+        }
+        for (int c = 0; c < 4; ++c)
+            for (int w = 0; w < 4; ++w) {
+                setSeaPicture(ex.field, c, w);
+                sea.draw();
+                ok = save(sea, folder + "sea-colouring-" + std::to_string(c) + "-water-" +
+                                   std::to_string(w) + ".png") &&
+                     ok;
+            }
+    }
+    openConsole(stdout, false);
+    return ok ? 0 : 1;
+}
