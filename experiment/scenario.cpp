@@ -17,6 +17,12 @@
 
 namespace zarnia {
 
+// The 32 compass points, point k at k·11.25°; "Su\"d" is S, u, a double quote, d.
+const char* const CompassNames[32] = {"Nord",  "NtO", "NNO", "NOtN", "NO", "NOtO", "ONO", "OtN",
+                                      "Ost",   "OtS", "OSO", "SOtO", "SO", "SOtS", "SSO", "StO",
+                                      "Su\"d", "StW", "SSW", "SWtS", "SW", "SWtW", "WSW", "WtS",
+                                      "West",  "WtN", "WNW", "NWtW", "NW", "NWtN", "NNW", "NtW"};
+
 namespace {
 
 constexpr double FroudeLimit = 0.8;            // the ordered speed's limit, Fr
@@ -27,11 +33,6 @@ constexpr double ShortestSample = 12;          // s
 // general one scales them to the ship.
 constexpr double ReferenceShipLength = 36;
 
-// The 32 compass points, point k at k·11.25°; "Su\"d" is S, u, a double quote, d.
-const char* const CompassNames[32] = {"Nord",  "NtO", "NNO", "NOtN", "NO", "NOtO", "ONO", "OtN",
-                                      "Ost",   "OtS", "OSO", "SOtO", "SO", "SOtS", "SSO", "StO",
-                                      "Su\"d", "StW", "SSW", "SWtS", "SW", "SWtW", "WSW", "WtS",
-                                      "West",  "WtN", "WNW", "NWtW", "NW", "NWtN", "NNW", "NtW"};
 // Single letters for the four cardinal points 0, 8, 16 and 24.
 const char* const CardinalLetters[4] = {"N", "O", "S", "W"};
 

@@ -24,6 +24,9 @@ constexpr const char* GeneralScenarioName = "Zarnia.vil";
 char* lengthUnit(char* text, double& v);
 // "‰" 0.001, "%" 0.01.
 char* shareUnit(char* text, double& v);
+// The 32 compass points, point k at k·11.25° (k·π/16), from "Nord" clockwise.
+extern const char* const CompassNames[32];
+
 // One of the 32 compass points ("Nord", "NtO", … "NtW", and "N", "O", "S", "W"): degrees =
 // 11.25 × the point. The character after the name is cut off. Null when no point is named.
 char* compassPoint(char* text, double& degrees);

@@ -9,6 +9,7 @@
 
 #include "console/clock.h"
 #include "experiment/experiment.h"
+#include "experiment/scenario.h"
 #include "geometry/units.h"
 #include "window/colors.h"
 #include "window/drawing.h"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr double TwoPi = 6.283185307179586;
 constexpr double HalfPi = 1.5707963267948966;
-
-// The 32 compass points, point k at k·11.25° clockwise from north; "Su\"d" is S, u, a double
-// quote, d (the names the scenario files read).
-const char* const PointNames[32] = {"Nord",  "NtO", "NNO", "NOtN", "NO", "NOtO", "ONO", "OtN",
-                                    "Ost",   "OtS", "OSO", "SOtO", "SO", "SOtS", "SSO", "StO",
-                                    "Su\"d", "StW", "SSW", "SWtS", "SW", "SWtW", "WSW", "WtS",
-                                    "West",  "WtN", "WNW", "NWtW", "NW", "NWtN", "NNW", "NtW"};
 
 // ---- Layout ----
 
@@ -179,7 +173,7 @@ void drawCompassRose(Place& area, double course, double k, int column, bool name
         arrow(r * RimMarkShare, r, (cardinal ? 0.15 : 0.1) / k);
         if (names && labelledCompassPosition(i, column)) {
             pickColor(12);
-            label(&area, compassLabelFlags(i), r * RimNameShare, "%s", PointNames[(i + 16) % 32]);
+            label(&area, compassLabelFlags(i), r * RimNameShare, "%s", CompassNames[(i + 16) % 32]);
         }
     }
 }
@@ -569,7 +563,7 @@ int trainCompassPoint(const WaveTrain& train) {
 std::string trainArrowText(const WaveTrain& train) {
     double period = train.speed > 0 ? train.length / train.speed : 0;
     char text[ArrowTextLimit + 1];
-    std::snprintf(text, sizeof text, "%3s:%3.1f/%3.1f\n", PointNames[trainCompassPoint(train)],
+    std::snprintf(text, sizeof text, "%3s:%3.1f/%3.1f\n", CompassNames[trainCompassPoint(train)],
                   train.height, period);
     std::string s = text;
     std::size_t first = s.find('.');
