@@ -174,6 +174,16 @@ TEST_F(HullDrawingScene, FramesByModeAndTheSeaWindowsFixedPlating) {
     EXPECT_EQ(h.drawMode, 5);
     EXPECT_EQ(opacities(edges), std::set<int>{100});  // only the opaque stability shadow
 
+    // The midship frame's segment from its keel point on the centre line to the flat bottom's
+    // next point at the same height is left out (both sides); it is drawn once that point leaves
+    // the keel's height.
+    PointList& frame = w.ex.hull.frames[static_cast<std::size_t>(h.midFrame)];
+    ASSERT_EQ(frame[0].y, 0);
+    ASSERT_EQ(frame[1].z, frame[0].z);
+    ASSERT_NE(frame[1].y, 0);
+    frame[1].z += 0.01;
+    EXPECT_EQ(scene(1, SeaScene).lines - scene(3, SeaScene).lines, sea[1].lines - sea[3].lines + 2);
+
     // In the hull window mode 0 is the translucent shadow: other polygons than the sea window's.
     Recording hull0 = scene(0, HullScene);
     EXPECT_NE(opacities(hull0), opacities(sea[0]));
