@@ -8,6 +8,7 @@ namespace zarnia {
 
 class Field;
 class SeaView;
+struct WaveInstant;
 struct WaveTrain;
 
 // Colouring (seaMode bits 3–4) and water picture (bits 5–6).
@@ -24,9 +25,16 @@ bool drawSea(SeaView& view);
 // Palette level 0…255 of the elevation z in a train of wavelength λ: −0.0902λ → 0, 0 → 127,
 // +0.0902λ → 255.
 int colourLevel(const WaveTrain& train, double z);
-// The train's own grid from its trochoid at model time t (the theoretical sea's trains, drawn
-// as layers).
-void fillTrainGrid(WaveTrain& train, double t);
+// Colour index of a node in the light water pictures: light cyan above the calm level, light
+// green at and below it, so that the waterline shows as the border of the two.
+int lightWaterColour(double z);
+// The row and column step of the surface: every s-th row and column is drawn, s = rows/100 in
+// the sparse grid (colouring 2) of at least 200 rows, otherwise 1.
+int surfaceStep(int rows, int colouring);
+// The train's own grid from its trochoid at the instant (the theoretical sea's trains, drawn as
+// layers): with the Lagrangian flag each node becomes the displaced particle, otherwise only its
+// elevation is set.
+void fillTrainGrid(WaveTrain& train, const WaveInstant& at, bool lagrangian);
 // Palette indices of every sea node: 27 + the highest level of the three trains at the node.
 void seaColours(const Field& field);
 // The palette indices of seaColours, row by row (rows × columns of the sea grid).
