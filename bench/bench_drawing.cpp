@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "console/console.h"
 #include "experiment/experiment.h"
@@ -48,6 +49,8 @@ Scene& scene() {
 }
 
 void redraw(View& view, benchmark::State& state) {
+    // The renderer compiles its pipelines for a new state on first use: not part of a redraw.
+    view.draw();
     for (auto _ : state) {
         view.draw();
         ContextScope scope(&view);
@@ -85,6 +88,43 @@ BENCHMARK(BM_HullRedraw)
     ->DenseRange(0, 7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The reference for the sea: the bare surface of the same size, the same 290 lit strips of 648
+// vertices in one colour, drawn from vertex arrays with the view's 3-D state, nothing else. What
+// the sea window's redraw costs beyond this is its own.
+void BM_SeaSurfaceReference(benchmark::State& state) {
+    Scene& s = scene();
+    const Point* const* nodes = s.ex.field.grid.complete();
+    const int rows = s.ex.field.rows, columns = s.ex.field.columns;
+    std::vector<float> vertices, colours, normals;
+    for (int i = 0; i + 1 < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+            for (int r : {i + 1, i}) {
+                const Point& p = nodes[r][j];
+                vertices.insert(vertices.end(), {float(p.x), float(p.y), float(p.z)});
+                colours.insert(colours.end(), {0.2f, 0.4f, 0.6f, 0.75f});
+                normals.insert(normals.end(), {0, 0, 1});
+            }
+    const int perStrip = 2 * columns;
+    auto draw = [&] {
+        s.sea->setUpCamera(16.2, 700);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+        glColorPointer(4, GL_FLOAT, 0, colours.data());
+        glNormalPointer(GL_FLOAT, 0, normals.data());
+        for (int k = 0; k + 1 < rows; ++k) glDrawArrays(GL_QUAD_STRIP, k * perStrip, perStrip);
+        glPopClientAttrib();
+        glFinish();
+    };
+    draw();
+    for (auto _ : state) draw();
+}
+BENCHMARK(BM_SeaSurfaceReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 BENCHMARK_MAIN();

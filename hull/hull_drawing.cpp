@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/text.h"
 #include "experiment/experiment.h"
@@ -125,6 +126,8 @@ class PlatingPainter final : public HydroVisitor {
     PlatingPainter(const Hull& hull, std::uint8_t drawMode)
         : hull_(hull), mode_(drawMode & DrawModeMask), edges_((drawMode & DrawEdges) != 0) {}
 
+    // The triangles are gathered and drawn in one call per sweep: the renderer's cost per call is
+    // far above its cost per triangle.
     void triangle(int triangleClass, int halfSign, const ShellVertex& a, const ShellVertex& b,
                   const ShellVertex& c) override {
         int colour = WaterplaneColour;
@@ -146,18 +149,26 @@ class PlatingPainter final : public HydroVisitor {
             if (triangleClass == WettedPiece || triangleClass == DryPiece) shift *= 0.75;
         }
         Point n = cross(b.sea - a.sea, c.sea - a.sea);
-        glBegin(edges_ ? GL_LINE_LOOP : GL_TRIANGLES);
-        glNormal3d(n.x, n.y, n.z);
-        setShade(colour, shift, opacity);
-        put(a.sea);
-        put(b.sea);
-        put(c.sea);
-        glEnd();
+        Shade shade = shadeOf(colour, shift, opacity);
+        if (edges_) {
+            // The triangle's outline as three separate segments.
+            add(a.sea, n, shade);
+            add(b.sea, n, shade);
+            add(b.sea, n, shade);
+            add(c.sea, n, shade);
+            add(c.sea, n, shade);
+            add(a.sea, n, shade);
+        } else {
+            add(a.sea, n, shade);
+            add(b.sea, n, shade);
+            add(c.sea, n, shade);
+        }
     }
 
     // The waterline of the initial pass as a thick reference on the hull, then the present one as
     // arrows running round the hull, each with its outward normal from its middle.
     void waterline(const Hull& h) override {
+        flush();
         glLineWidth(5);
         pickColor(h.trim != 0 ? FloatationColour : silver);
         glBegin(GL_LINES);
@@ -167,22 +178,59 @@ class PlatingPainter final : public HydroVisitor {
             put(toGlobal(h, initial[k + 2]));
         }
         glEnd();
+        glLineWidth(1);
+        // The arrows of each colour in one call, in thin lines over the thick reference.
         const double head = h.breadth / 64;
         const Matrix& axes = h;
         const PointList& present = h.waterline;
+        std::vector<Point> segments, normals;
         for (int k = 0; k + 2 < present.count(); k += 3) {
             Point a = toGlobal(h, present[k + 1]), b = toGlobal(h, present[k + 2]);
-            arrow(a, b, head, navy);
+            arrowSegments(a, b, head, segments);
             Point middle = (a + b) / 2;
-            arrow(middle, middle + 3 * head * (axes * present[k]), head, GravityColour);
+            arrowSegments(middle, middle + 3 * head * (axes * present[k]), head, normals);
         }
+        pickColor(navy);
+        lines(segments);
+        pickColor(GravityColour);
+        lines(normals);
         glLineWidth(1);
     }
 
+    // Draws what was gathered since the last flush.
+    void flush() {
+        if (vertices_.empty()) return;
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_DOUBLE, 0, vertices_.data());
+        glNormalPointer(GL_DOUBLE, 0, normals_.data());
+        glColorPointer(4, GL_FLOAT, 0, colours_.data());
+        glDrawArrays(edges_ ? GL_LINES : GL_TRIANGLES, 0,
+                     static_cast<GLsizei>(vertices_.size() / 3));
+        glPopClientAttrib();
+        // The current normal and colour are those the last triangle left, as if drawn one by one.
+        glNormal3d(normals_[normals_.size() - 3], normals_[normals_.size() - 2], normals_.back());
+        glColor4fv(&colours_[colours_.size() - 4]);
+        vertices_.clear();
+        normals_.clear();
+        colours_.clear();
+    }
+
   private:
+    void add(const Point& p, const Point& n, const Shade& c) {
+        vertices_.insert(vertices_.end(), {p.x, p.y, p.z});
+        normals_.insert(normals_.end(), {n.x, n.y, n.z});
+        colours_.insert(colours_.end(), {static_cast<float>(c.r), static_cast<float>(c.g),
+                                         static_cast<float>(c.b), static_cast<float>(c.a)});
+    }
+
     const Hull& hull_;
     int mode_;
     bool edges_;
+    std::vector<double> vertices_, normals_;
+    std::vector<float> colours_;
 };
 
 // The point where a horizontal ray from the sea origin along u leaves the sea area.
@@ -248,26 +296,35 @@ void drawSeaReference(Experiment& ex) {
             }
         }
         // The paths of the water columns and the particles' velocities (m/s drawn as metres).
+        // Each kind is gathered and drawn in one call: there are thousands of them.
         glLineWidth(0.01f);
+        std::vector<Point> paths, velocities;
         for (const Point& line : {P, D}) {
             for (int i = 0; i <= 2 * ProfileStations; ++i) {
                 Point station = (static_cast<double>(i) / ProfileStations - 1) * line;
-                pickColor(lightGreen);
-                glBegin(GL_LINE_STRIP);
+                Point previous;
                 for (int j = 0; j <= PathSteps; ++j) {
                     Point p = station;
                     p.z = -j * T / 36;
-                    put(seaDisplacement(field, at, p));
+                    Point moved = seaDisplacement(field, at, p);
+                    if (j > 0) {
+                        paths.push_back(previous);
+                        paths.push_back(moved);
+                    }
+                    previous = moved;
                 }
-                glEnd();
                 for (int k = 0; k <= ProfileDepths; ++k) {
                     Point p = station, v;
                     p.z = -k * T / 6;
                     Point moved = seaMotion(field, at, p, v);
-                    arrow(moved, moved + v, norm(v) / 6, FloatationColour);
+                    arrowSegments(moved, moved + v, norm(v) / 6, velocities);
                 }
             }
         }
+        pickColor(lightGreen);
+        lines(paths);
+        pickColor(FloatationColour);
+        lines(velocities);
     }
     glLineWidth(1);
 }
@@ -321,8 +378,12 @@ void setUpHullCamera(Experiment& ex, View& view) {
 }
 
 void drawPlating(Experiment& ex, std::uint8_t drawMode) {
+    // The plating is cut by the sea: nothing to cut before the initial hydrostatics (a pass then
+    // would be taken for the initial one and fix the reference waterline).
+    if (ex.field.stepCount == 0 || ex.field.rows == 0) return;
     PlatingPainter painter(ex.hull, drawMode);
     updateHydrostatics(ex.hull, ex.field, &painter);
+    painter.flush();
 }
 
 void drawShipScene(Experiment& ex, View& window, SceneKind kind) {
@@ -392,11 +453,16 @@ void drawShipScene(Experiment& ex, View& window, SceneKind kind) {
 
     // The track, relative to where the ship is now, newest first.
     setShade(MarkColour, 0, 0.5);
+    // It grows by an entry a sub-step: its lines and points go in one call each.
     const PointList& track = h.track;
+    std::vector<Point> steps, stations;
     for (int i = track.count() - 1; i > 0; --i) {
-        line(track[i] - h.position, track[i - 1] - h.position);
-        point(track[i] - h.position, 5);
+        steps.push_back(track[i] - h.position);
+        steps.push_back(track[i - 1] - h.position);
+        stations.push_back(track[i] - h.position);
     }
+    lines(steps);
+    points(stations, 5);
 
     // Frames and outlines by the picture.
     const int mode = h.drawMode & DrawModeMask;
@@ -441,7 +507,7 @@ bool drawHull(HullView& view) {
     writeAt(&view, 2, 1, "%s\n { %s }\n %s", name.c_str(), h.hullName->c_str(),
             HydroModelNames[h.hydroModel]);
 
-    view.presentWindow();
+    view.presentLive();
     view.busy = false;
     return false;
 }

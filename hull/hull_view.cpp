@@ -83,4 +83,12 @@ bool HullView::draw() {
     return drawHull(*this);
 }
 
+void HullView::refresh() {
+    if (busy || !experiment.hull.hullName) {
+        Window::refresh();
+        return;
+    }
+    drawHull(*this);
+}
+
 }  // namespace zarnia

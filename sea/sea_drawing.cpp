@@ -413,7 +413,7 @@ bool drawSea(SeaView& view) {
     if (view.instruments) drawInstruments(ex, view, *view.instruments, false);
     writeTexts(view);
 
-    view.presentWindow();
+    view.presentLive();
     view.running = false;
     return false;
 }

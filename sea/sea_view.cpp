@@ -72,4 +72,12 @@ bool SeaView::draw() {
     return drawSea(*this);
 }
 
+void SeaView::refresh() {
+    if (running || experiment.field.stepCount == 0) {
+        Window::refresh();
+        return;
+    }
+    drawSea(*this);
+}
+
 }  // namespace zarnia

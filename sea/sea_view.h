@@ -20,6 +20,8 @@ class SeaView : public View {
 
     // The picture of the sea window (drawSea); nothing before the initial hydrostatics.
     bool draw() override;
+    // Repaints by drawing the picture anew (once there is one to draw).
+    void refresh() override;
 
     // The sea window's camera: turn 150°, tilt −16.4°, the eye 0.8 sea lengths away, looking at
     // (0, −10, 0).

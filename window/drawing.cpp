@@ -3,9 +3,10 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <vector>
 
-#include "window/font.h"
 #include "geometry/units.h"
+#include "window/font.h"
 
 namespace zarnia {
 
@@ -66,7 +67,7 @@ void circle(const Point& centre, double radius, bool filled) {
     glEnd();
 }
 
-void arrow(const Point& a, const Point& b, double headLength, int index) {
+void arrowSegments(const Point& a, const Point& b, double headLength, std::vector<Point>& out) {
     // d runs from the tip back along the shaft, as long as the head.
     Point back = a - b;
     double length = std::sqrt(back.x * back.x + back.y * back.y + back.z * back.z);
@@ -76,18 +77,31 @@ void arrow(const Point& a, const Point& b, double headLength, int index) {
     // The components of d rotated give two directions across the shaft.
     Point e = Point{d.z, d.x, d.y} * HeadSpread;
     Point f = Point{d.y, d.z, d.x} * HeadSpread;
+    // The shaft, then the head's closed outline r, q + e, b, q − e, r, q + f, b, q − f.
+    const Point head[8] = {r, q + e, b, q - e, r, q + f, b, q - f};
+    out.push_back(a);
+    out.push_back(q);
+    for (int k = 0; k < 8; ++k) {
+        out.push_back(head[k]);
+        out.push_back(head[(k + 1) % 8]);
+    }
+}
+
+void lines(const std::vector<Point>& pairs) {
+    if (pairs.size() < 2) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_DOUBLE, sizeof(Point), &pairs[0].x);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(pairs.size() / 2 * 2));
+    glPopClientAttrib();
+}
+
+void arrow(const Point& a, const Point& b, double headLength, int index) {
+    std::vector<Point> segments;
+    segments.reserve(18);
+    arrowSegments(a, b, headLength, segments);
     pickColor(index);
-    line(a, q);
-    glBegin(GL_LINE_LOOP);
-    put(r);
-    put(q + e);
-    put(b);
-    put(q - e);
-    put(r);
-    put(q + f);
-    put(b);
-    put(q - f);
-    glEnd();
+    lines(segments);
 }
 
 void axes(Place* place, double xLength, double yLength, double zLength, const char* xLabel,
@@ -115,6 +129,19 @@ void point(const Point& p, double size, int index) {
     glBegin(GL_POINTS);
     put(p);
     glEnd();
+    glPointSize(saved);
+}
+
+void points(const std::vector<Point>& at, double size) {
+    if (at.empty()) return;
+    GLfloat saved = 1;
+    glGetFloatv(GL_POINT_SIZE, &saved);
+    glPointSize(static_cast<GLfloat>(size));
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_DOUBLE, sizeof(Point), &at[0].x);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(at.size()));
+    glPopClientAttrib();
     glPointSize(saved);
 }
 

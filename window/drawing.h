@@ -5,6 +5,8 @@
 // colour.
 #pragma once
 
+#include <vector>
+
 #include "geometry/vector.h"
 #include "window/colors.h"
 
@@ -25,12 +27,18 @@ void circle(const Point& centre, double radius, bool filled);
 // An arrow from a to the tip b with a head of headLength: the shaft to the head's base and two
 // crossed diamonds from the head's middle to the tip.
 void arrow(const Point& a, const Point& b, double headLength, int index = NoColor);
+// The arrow's segments appended to out as pairs of points, for drawing many arrows in one call.
+void arrowSegments(const Point& a, const Point& b, double headLength, std::vector<Point>& out);
+// Separate segments between the pairs of points (0–1, 2–3, …) in the current colour, in one call.
+void lines(const std::vector<Point>& pairs);
 // Three axes through the origin, from −length to +length each, in colour index, labelled at
 // their positive ends in the half-dark shade of that colour (the labels are printf formats).
 void axes(Place* place, double xLength, double yLength, double zLength, const char* xLabel,
           const char* yLabel, const char* zLabel, int index);
 // One point of size pixels (the point size is restored afterwards).
 void point(const Point& p, double size, int index = NoColor);
+// Points of size pixels at each of the given points, in the current colour, in one call.
+void points(const std::vector<Point>& at, double size);
 // A vertex at p, for a primitive the caller has begun.
 void vertex(const Point& p, int index = NoColor);
 

@@ -484,6 +484,14 @@ void Window::presentWindow() {
     refresh();
 }
 
+void Window::presentLive() {
+    if (!surface_) return;
+    ContextScope scope(this);
+    if (!scope.ok()) return;
+    for (Place* p = next; p; p = p->next) p->restorePicture();
+    show();
+}
+
 void Window::close() {
     if (!window || closing_) return;
     closing_ = true;

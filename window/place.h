@@ -45,7 +45,7 @@ using DrawCallback = std::function<bool()>;
 using KeyCallback = std::function<bool(int code)>;
 
 class Place {
-public:
+  public:
     // An area of the window, covering the whole window until setArea; appended to the window's
     // chain of areas.
     Place(Window* window, std::uint8_t mode);
@@ -99,7 +99,7 @@ public:
     DrawCallback onDraw = nullptr;
     bool painting = false;  // a repaint of the window runs
 
-protected:
+  protected:
     // The place part of a window: no context exists yet.
     explicit Place(Window* self);
 
@@ -107,7 +107,7 @@ protected:
     // is current or gone).
     void release();
 
-private:
+  private:
     unsigned flatStack_ = 0;  // one bit per open beginFlat: whether it pushed the matrices
     friend class Window;
 };
@@ -119,7 +119,7 @@ struct KeyEntry {
 };
 
 class Window : public Place {
-public:
+  public:
     // A top-level window; title null gives one without caption bar. Positive x, y are screen
     // positions, 0 and negative ones are placed in the work area (placeWindow); width and height
     // are the client size (800 × 600 when not positive).
@@ -133,8 +133,9 @@ public:
 
     // Computes size and position on the screen and, for an existing window, moves it there.
     void placeWindow(int x, int y, int width, int height);
-    // Repaints the whole window from the saved pictures.
-    void refresh();
+    // Repaints the whole window from the saved pictures. A window that draws its whole picture
+    // anew each time (a view of a running experiment) repaints by drawing instead.
+    virtual void refresh();
     // Brings the window to the front and refreshes it.
     void raise();
     // Makes the window's context current; false when that failed.
@@ -144,6 +145,9 @@ public:
     void close();
     // Presents after a handler drew: the window saves its picture and refreshes.
     void presentWindow();
+    // Presents a picture the window has just drawn whole, without keeping a copy of it: the areas
+    // that keep their pictures (menus, boxes) are put back over it, then it goes to the screen.
+    void presentLive();
 
     // The platform window (null once closed).
     platform::Surface* surface() const { return surface_; }
@@ -163,7 +167,7 @@ public:
     KeyCallback onKey = nullptr;
     TimerCallback onTimer = nullptr;
 
-private:
+  private:
     platform::Surface* surface_ = nullptr;
     bool hasTitle_ = false;
     bool closing_ = false;
@@ -179,14 +183,14 @@ Window* findWindow(std::uint32_t surfaceId);
 // Makes a window's context current for a handler call and restores the previous one afterwards
 // (nothing changes when the window's context already is the current one).
 class ContextScope {
-public:
+  public:
     explicit ContextScope(Window* window);
     ~ContextScope();
     ContextScope(const ContextScope&) = delete;
     ContextScope& operator=(const ContextScope&) = delete;
     bool ok() const { return ok_; }
 
-private:
+  private:
     platform::Surface* previous_;
     bool switched_ = false;
     bool ok_ = false;

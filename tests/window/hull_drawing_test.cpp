@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "experiment_windows.h"
+#include "hull/hull_file.h"
 #include "hydro/hydrostatics.h"
 
 namespace windowtest {
@@ -116,6 +117,22 @@ TEST(HullDrawing, DrawsNothingBeforeAHullIsRead) {
     EXPECT_FALSE(view.draw());
     EXPECT_FALSE(view.busy);
     EXPECT_EQ(backPixels(view, 0, 0, view.width, view.height), before);
+}
+
+// At the program's start the hull is read before the sea exists: the window shows the hull and
+// leaves the plating, whose cut would otherwise be taken for the initial hydrostatics.
+TEST(HullDrawing, HullBeforeTheSeaDrawsWithoutThePlating) {
+    ExperimentWindows w(false);
+    ASSERT_TRUE(readHull(w.ex.hull, "Zarnia.vsl", 0));
+    HullView& view = *w.hull;
+    view.aimAtHull();
+    paintArea(view, 1, 0, 1);
+    auto before = backPixels(view, 0, 0, view.width, view.height);
+    view.draw();
+    EXPECT_NE(backPixels(view, 0, 0, view.width, view.height), before);
+    EXPECT_EQ(w.ex.field.stepCount, 0);
+    EXPECT_EQ(w.ex.hull.initialWaterline.count(), 0);
+    EXPECT_EQ(w.ex.hull.waterline.count(), 0);
 }
 
 TEST(HullDrawing, ANestedDrawReturnsAtOnce) {
