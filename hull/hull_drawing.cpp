@@ -204,14 +204,14 @@ class PlatingPainter final : public HydroVisitor {
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
-        glVertexPointer(3, GL_DOUBLE, 0, vertices_.data());
-        glNormalPointer(GL_DOUBLE, 0, normals_.data());
+        glVertexPointer(3, GL_FLOAT, 0, vertices_.data());
+        glNormalPointer(GL_FLOAT, 0, normals_.data());
         glColorPointer(4, GL_FLOAT, 0, colours_.data());
         glDrawArrays(edges_ ? GL_LINES : GL_TRIANGLES, 0,
                      static_cast<GLsizei>(vertices_.size() / 3));
         glPopClientAttrib();
         // The current normal and colour are those the last triangle left, as if drawn one by one.
-        glNormal3d(normals_[normals_.size() - 3], normals_[normals_.size() - 2], normals_.back());
+        glNormal3fv(&normals_[normals_.size() - 3]);
         glColor4fv(&colours_[colours_.size() - 4]);
         vertices_.clear();
         normals_.clear();
@@ -220,8 +220,10 @@ class PlatingPainter final : public HydroVisitor {
 
   private:
     void add(const Point& p, const Point& n, const Shade& c) {
-        vertices_.insert(vertices_.end(), {p.x, p.y, p.z});
-        normals_.insert(normals_.end(), {n.x, n.y, n.z});
+        vertices_.insert(vertices_.end(), {static_cast<float>(p.x), static_cast<float>(p.y),
+                                           static_cast<float>(p.z)});
+        normals_.insert(normals_.end(), {static_cast<float>(n.x), static_cast<float>(n.y),
+                                         static_cast<float>(n.z)});
         colours_.insert(colours_.end(), {static_cast<float>(c.r), static_cast<float>(c.g),
                                          static_cast<float>(c.b), static_cast<float>(c.a)});
     }
@@ -229,8 +231,7 @@ class PlatingPainter final : public HydroVisitor {
     const Hull& hull_;
     int mode_;
     bool edges_;
-    std::vector<double> vertices_, normals_;
-    std::vector<float> colours_;
+    std::vector<float> vertices_, normals_, colours_;
 };
 
 // The point where a horizontal ray from the sea origin along u leaves the sea area.
