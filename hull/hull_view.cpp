@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "experiment/experiment.h"
+#include "experiment/helm_keys.h"
 #include "hull/hull_drawing.h"
 #include "window/colors.h"
 #include "window/font.h"
@@ -89,6 +90,10 @@ void HullView::refresh() {
         return;
     }
     drawHull(*this);
+}
+
+bool HullView::keyboard(int code) {
+    return hullKeys(*this, code);
 }
 
 }  // namespace zarnia

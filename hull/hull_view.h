@@ -21,6 +21,8 @@ class HullView : public View {
     bool draw() override;
     // Repaints by drawing the picture anew (once there is one to draw).
     void refresh() override;
+    // The window's own keys, then the camera's (hullKeys).
+    bool keyboard(int code) override;
 
     // The camera a newly read hull gets: turn 45°, tilt −15°, the eye 2.4 × the hull's diagonal
     // (length, twice the breadth, four draughts) away, looking at (−5, 0, 0).

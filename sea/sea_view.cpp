@@ -1,6 +1,7 @@
 #include "sea/sea_view.h"
 
 #include "experiment/experiment.h"
+#include "experiment/helm_keys.h"
 #include "sea/sea_drawing.h"
 #include "window/colors.h"
 #include "window/font.h"
@@ -78,6 +79,10 @@ void SeaView::refresh() {
         return;
     }
     drawSea(*this);
+}
+
+bool SeaView::keyboard(int code) {
+    return seaKeys(*this, code);
 }
 
 }  // namespace zarnia

@@ -22,6 +22,8 @@ class SeaView : public View {
     bool draw() override;
     // Repaints by drawing the picture anew (once there is one to draw).
     void refresh() override;
+    // The window's own keys, then the camera's (seaKeys).
+    bool keyboard(int code) override;
 
     // The sea window's camera: turn 150°, tilt −16.4°, the eye 0.8 sea lengths away, looking at
     // (0, −10, 0).

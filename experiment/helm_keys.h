@@ -1,0 +1,26 @@
+// The keys of the experiment: the sea window's and the hull window's own keys (help, menus,
+// export, another hull, the end with confirmation, the camera's home, the pictures) and the helm
+// that both windows share (engine, rudder, heel impulses, stopping and resuming the waves).
+#pragma once
+
+namespace zarnia {
+
+class Experiment;
+class HullView;
+class SeaView;
+class Window;
+
+// The sea window's keyboard: its own keys, then the camera keys of the view. True: consumed.
+bool seaKeys(SeaView& view, int code);
+// The hull window's keyboard: its own keys, then the camera keys of the view. True: consumed.
+bool hullKeys(HullView& view, int code);
+// The helm of both windows (their onKey): engine and rudder orders, heel impulses, Backspace.
+// Always true.
+bool helmKeys(Experiment& ex, int code);
+// Backspace: stops the waves (the sea model set aside) or brings them back, with a protocol
+// line, and restarts the experiment.
+void toggleWaves(Experiment& ex);
+// The modal box that asks before the end: true for OK (Enter), false for Cancel (Escape).
+bool confirmEnd(const char* text, const char* caption, Window* owner);
+
+}  // namespace zarnia
