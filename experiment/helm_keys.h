@@ -17,6 +17,9 @@ bool hullKeys(HullView& view, int code);
 // The helm of both windows (their onKey): engine and rudder orders, heel impulses, Backspace.
 // Always true.
 bool helmKeys(Experiment& ex, int code);
+// Alt held (either key) keeps the rudder amidships in the motion step: the live modifiers into
+// Experiment::altHeld. The helm does it with every key, the sea's timer with every tick.
+void updateAltHeld(Experiment& ex);
 // Backspace: stops the waves (the sea model set aside) or brings them back, with a protocol
 // line, and restarts the experiment.
 void toggleWaves(Experiment& ex);

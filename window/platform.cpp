@@ -421,6 +421,16 @@ bool openEvents() {
 
 bool openDisplay() {
     if (videoOpen) return true;
+    // Nothing to look for without a display named: probing for one only makes the display
+    // libraries print their own complaints.
+    auto named = [](const char* variable) {
+        const char* value = SDL_getenv(variable);
+        return value && *value;
+    };
+    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) {
+        errorText = "no display (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
+        return false;
+    }
     if (!openEvents()) return false;
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -716,6 +726,41 @@ int beepCount() {
 
 bool messageBox(const char* caption, const char* text) {
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) == 0;
+}
+
+namespace {
+
+// The question box the program shows: the system's, unless a replacement answers instead.
+QuestionBoxFunction questionBoxFunction = nullptr;
+
+constexpr int OkButton = 1, CancelButton = 0;
+
+bool systemQuestionBox(const char* caption, const char* text) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, OkButton, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, CancelButton, "Cancel"},
+    };
+    // SDL has no question icon; the warning icon is the nearest.
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_WARNING;
+    box.title = caption;
+    box.message = text;
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return false;
+    return pressed == OkButton;
+}
+
+}  // namespace
+
+bool questionBox(const char* caption, const char* text) {
+    return questionBoxFunction ? questionBoxFunction(caption, text)
+                               : systemQuestionBox(caption, text);
+}
+
+void setQuestionBoxFunction(QuestionBoxFunction function) {
+    questionBoxFunction = function;
 }
 
 }  // namespace zarnia::platform

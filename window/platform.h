@@ -118,4 +118,13 @@ int beepCount();
 // A modal information box with the caption and the text (UTF-8); false when it cannot be shown.
 bool messageBox(const char* caption, const char* text);
 
+// A modal question box with the caption, the text (UTF-8, shown as it is), the question icon and
+// the buttons OK (Enter) and Cancel (Escape): true for OK; false for Cancel, a box closed by the
+// window manager, or one that cannot be shown.
+bool questionBox(const char* caption, const char* text);
+// Replaces the question box (null: the system's box again), so that a program without anyone to
+// press its buttons, a test above all, can answer it.
+using QuestionBoxFunction = bool (*)(const char* caption, const char* text);
+void setQuestionBoxFunction(QuestionBoxFunction function);
+
 }  // namespace zarnia::platform
