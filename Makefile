@@ -1,7 +1,7 @@
 # Zarnia: set-up, build, run, test and benchmark in one place.
-#   make run            the experiment: until the interactive mode exists, a windowless batch run
-#                       of 60 s of model time on the built-in sample hull (ARGS="..." passes
-#                       other arguments to the program instead)
+#   make run            the experiment with its two windows on the built-in sample hull (without a
+#                       display: a windowless batch run of 60 s of model time); ARGS="..." passes
+#                       other arguments to the program instead
 #   make test           all tests; make test SANITIZE=1 under address + undefined-behaviour sanitizers
 #   make bench          the benchmarks (Release build)
 SANITIZE ?= 0
@@ -30,12 +30,16 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The interactive mode (the two windows) does not exist yet: without ARGS the experiment runs
-# without windows, in the build folder, where the sample hull is written as Zarnia.vsl.
+# The experiment with its windows runs in the build folder, where the sample hull is written as
+# Zarnia.vsl; without a display it says so and runs the same experiment without windows.
 run: build
 ifeq ($(strip $(ARGS)),)
-	@echo "make run: no interactive mode yet; running zarnia --batch 60 on the built-in sample hull"
-	cd $(BUILD) && ./zarnia --batch 60
+	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  cd $(BUILD) && ./zarnia; \
+	else \
+	  echo "make run: no display for the windows; running zarnia --batch 60 on the built-in sample hull"; \
+	  cd $(BUILD) && ./zarnia --batch 60; \
+	fi
 else
 	./$(BUILD)/zarnia $(ARGS)
 endif

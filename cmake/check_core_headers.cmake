@@ -1,4 +1,5 @@
-# Fails when a core source or a header it sits beside includes SDL, OpenGL, GLU or FreeType.
+# Fails when a core source or a header it sits beside includes SDL, OpenGL, GLU, FreeType or a
+# header of the window framework.
 set(bad "")
 set(headers "")
 set(paths "")
@@ -13,10 +14,10 @@ foreach(src IN LISTS FILES)
 endforeach()
 list(REMOVE_DUPLICATES headers)
 foreach(path IN LISTS paths headers)
-  if(path MATCHES "/window/" OR path MATCHES "_(drawing|view|keys|menus)\\.h$" OR path MATCHES "/instruments\\.h$")
+  if(path MATCHES "/window/" OR path MATCHES "_(drawing|view|keys|menus)\\.h$" OR path MATCHES "/(instruments|interactive)\\.h$")
     continue()
   endif()
-  file(STRINGS ${path} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|GL/|GLES|ft2build|freetype|fontconfig)")
+  file(STRINGS ${path} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|GL/|GLES|ft2build|freetype|fontconfig|window/)")
   if(lines)
     list(APPEND bad "${path}: ${lines}")
   endif()

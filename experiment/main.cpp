@@ -1,11 +1,10 @@
 // Zarnia: the seakeeping of a ship in heavy seas, a computational experiment.
 #include <cstdio>
 
-#include "console/console.h"
 #include "experiment/batch.h"
+#include "experiment/interactive.h"
 #include "experiment/startup.h"
-#include "hull/hull.h"
-#include "hull/hull_file.h"
+#include "window/platform.h"
 
 using namespace zarnia;
 
@@ -28,9 +27,13 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
-    openConsole();
-    showTitleAndLegend();
-    Hull hull;
-    loadStartHull(hull, line.hullPath);
-    return 0;
+    // The experiment with its windows needs a display; without one the batch run is the way.
+    if (!platform::openDisplay()) {
+        std::fprintf(stderr,
+                     "zarnia: %s: the windows cannot open; run without them with --batch "
+                     "SECONDS\n",
+                     platform::lastError());
+        return 2;
+    }
+    return runInteractive(line.hullPath);
 }

@@ -1,0 +1,94 @@
+#include "experiment/interactive.h"
+
+#include "console/clock.h"
+#include "console/console.h"
+#include "experiment/experiment.h"
+#include "experiment/helm_keys.h"
+#include "experiment/protocol.h"
+#include "experiment/scenario.h"
+#include "experiment/startup.h"
+#include "hull/hull_file.h"
+#include "hull/hull_view.h"
+#include "sea/sea_view.h"
+#include "window/events.h"
+
+namespace zarnia {
+
+namespace {
+
+// The sea advances on every tick of its window's timer, the pictures and the panel are redrawn on
+// every tick of the hull window's, and the wait loop wakes four times a second for its mark.
+constexpr unsigned SeaTickMs = 500;
+constexpr unsigned PictureTickMs = 1000;
+constexpr unsigned WaitMs = 250;
+constexpr const char* ActivityMarks = "0123456789ABCDEF";
+constexpr int ActivityColumn = 1, ActivityLine = 22;
+
+// One tick of the sea window: its status strip, then the sea held, stopped or advanced to the
+// wall clock by the sub-steps of the batch run.
+bool seaTick(Experiment& ex, SeaView& sea) {
+    DayTime clock = now();
+    sea.showStatus(clock);
+    // Holding an Alt key keeps the rudder amidships.
+    ex.altHeld = (liveModifiers() & (LeftAlt | RightAlt)) != 0;
+    seaTimer(ex.field, clock, static_cast<int>(modifiers(&sea)));
+    return false;
+}
+
+}  // namespace
+
+int runInteractive(const std::string& hullArgument) {
+    openConsole();
+    showTitleAndLegend();
+
+    Experiment ex;
+    // The hull window shows its title screen while the hull is read.
+    HullView hull(ex);
+    loadStartHull(ex.hull, hullArgument);
+    hull.aimAtHull();
+    hull.placeOnScreen();
+
+    // The sea window, then the sea of the scenario files.
+    SeaView sea(ex);
+    openSea(ex);
+    sea.aimAtSea();
+    // The sea's pending window messages are handled between the sub-steps of a long catch-up.
+    ex.field.hooks.processMessages = [&sea] { return alive(&sea) != nullptr; };
+
+    restartExperiment(ex, true);
+    showShipState(ex, true);
+    logSea(ex);
+
+    hull.onKey = [&ex](int code) { return helmKeys(ex, code); };
+    sea.onKey = [&ex](int code) { return helmKeys(ex, code); };
+    hull.raise();
+
+    setTimer(&sea, SeaTickMs, [&ex, &sea](Window*) { return seaTick(ex, sea); });
+    // The pictures and the panel; a tick that arrives while one is drawing is dropped.
+    bool refreshing = false;
+    setTimer(&hull, PictureTickMs, [&](Window*) {
+        if (refreshing) return false;
+        refreshing = true;
+        if (alive(&hull)) hull.draw();
+        if (alive(&sea)) sea.draw();
+        showShipState(ex, false);
+        refreshing = false;
+        return false;
+    });
+
+    // Until either window is closed (Escape with confirmation, or by the window manager).
+    int mark = 0;
+    while (alive(&hull) && alive(&sea)) {
+        mark = (mark + 1) % 16;
+        printAt(ActivityColumn, ActivityLine, "%c", ActivityMarks[mark]);
+        runClock(WaitMs, nullptr, 0);
+    }
+    ex.field.hooks.processMessages = nullptr;
+    if (hull.window) hull.close();
+    if (sea.window) sea.close();
+
+    endExperiment(ex);
+    return 0;
+}
+
+}  // namespace zarnia

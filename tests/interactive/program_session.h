@@ -1,0 +1,169 @@
+// The program with its windows as a user meets it: the built zarnia started as a child process in
+// a scratch folder on the test's virtual display, its windows found by their captions, real X key
+// events sent to them with xdotool, and what the user sees read back: the console's final screen
+// (printed at the end when the output is a file), the protocol, the files written, the exit code.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hull/sample_hull.h"
+#include "support/scratch.h"
+
+namespace interactivetest {
+
+// Output of a shell command.
+inline std::string shell(const std::string& command) {
+    std::string out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> chunk;
+    std::size_t n;
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
+    pclose(pipe);
+    return out;
+}
+
+inline void pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+class ProgramSession {
+  public:
+    // The sample hull as Ship.vsl with its own scenario Ship.vil (the scenario text given), and
+    // the program started on it.
+    explicit ProgramSession(const std::string& scenario = "") {
+        writeFile(folder / "Ship.vsl", std::string(zarnia::sampleHullText()));
+        writeFile(folder / "Ship.vil", scenario);
+        start({"Ship.vsl"});
+    }
+    ~ProgramSession() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+
+    // Waits until both windows are there (their captions) and the program has had time to draw.
+    bool waitForWindows(int ms = 20000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            hullWindow = windowNamed("Аксонометрический");
+            seaWindow = windowNamed("трохоидальные");
+            if (!hullWindow.empty() && !seaWindow.empty()) {
+                pause(1500);
+                return true;
+            }
+            if (!running()) return false;
+            pause(200);
+        }
+        return false;
+    }
+
+    // The X window whose caption holds the text, or empty.
+    static std::string windowNamed(const std::string& part) {
+        std::string ids = shell("xdotool search --class zarnia 2>/dev/null");
+        std::size_t at = 0;
+        while (at < ids.size()) {
+            std::size_t end = ids.find('\n', at);
+            if (end == std::string::npos) end = ids.size();
+            std::string id = ids.substr(at, end - at);
+            at = end + 1;
+            if (id.empty()) continue;
+            if (shell("xdotool getwindowname " + id + " 2>/dev/null").find(part) !=
+                std::string::npos)
+                return id;
+        }
+        return {};
+    }
+
+    // Real key presses (xdotool key names: "8", "Escape", "F4", "ctrl+c", "BackSpace") in the
+    // window, which gets the keyboard focus first.
+    void keys(const std::string& window, const std::vector<std::string>& names, int delayMs = 80) {
+        std::string command =
+            "xdotool windowfocus --sync " + window + " key --delay " + std::to_string(delayMs);
+        for (const std::string& k : names) command += " '" + k + "'";
+        shell(command + " 2>/dev/null");
+    }
+    // Text typed into the focused window.
+    void type(const std::string& window, const std::string& text) {
+        shell("xdotool windowfocus --sync " + window + " type --delay 60 '" + text +
+              "' 2>/dev/null");
+    }
+    // Answers the message box whose caption holds the text with a key (Return: OK).
+    bool answerBox(const std::string& caption, const std::string& key = "Return", int ms = 5000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            std::string ids = shell("xdotool search --name '" + caption + "' 2>/dev/null");
+            if (!ids.empty()) {
+                std::string id = ids.substr(0, ids.find('\n'));
+                pause(300);
+                keys(id, {key});
+                return true;
+            }
+            pause(100);
+        }
+        return false;
+    }
+
+    bool running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == 0) return true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pid_ = -1;
+        return false;
+    }
+    // The exit code once the program has ended, or −1 when it is still running after ms.
+    int waitForExit(int ms = 20000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (running()) {
+            if (std::chrono::steady_clock::now() > end) return -1;
+            pause(100);
+        }
+        return exitCode_;
+    }
+
+    std::string console() const { return readFile(folder / "console.txt"); }
+    std::string errors() const { return readFile(folder / "errors.txt"); }
+    std::string scenarioFile() const { return readFile(folder / "Ship.vil"); }
+
+    ScratchFolder folder;
+    std::string hullWindow, seaWindow;
+
+  private:
+    void start(const std::vector<std::string>& args) {
+        std::string out = folder / "console.txt", err = folder / "errors.txt";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+            int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            std::vector<char*> argv{const_cast<char*>(ZARNIA_BINARY)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(ZARNIA_BINARY, argv.data());
+            ::_exit(127);
+        }
+    }
+
+    pid_t pid_ = -1;
+    int exitCode_ = -1;
+};
+
+}  // namespace interactivetest
