@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "console/alert.h"
+#include "console/text.h"
 #include "experiment/protocol.h"
 #include "experiment_windows.h"
 #include "hull/export.h"
+#include "hull/sample_hull.h"
 
 namespace windowtest {
 namespace {
@@ -409,6 +411,58 @@ TEST(HelmKeys, FailedExportIsReportedAndTheExperimentGoesOn) {
     // The helm still answers.
     w.type(*w.hull, "8");
     EXPECT_NEAR(w.ex.hull.orderedSpeed, TwoKnots, 1e-12);
+}
+
+// The file dialog, answered by the test with this file.
+std::string dialogChoice;
+bool chooseFile(std::string& name, bool, const char*, const char*, const char*) {
+    name = dialogChoice;
+    return true;
+}
+
+TEST(HelmKeys, AnotherHullStartsTheShipAfreshWithItsOwnReferenceValues) {
+    HelmWindows w;
+    // The sample with its origin raised by 1 m: the same lines, another displacement.
+    std::string text(zarnia::sampleHullText());
+    std::size_t dims = text.find("\n123.7 16.8 6.4\n");
+    ASSERT_NE(dims, std::string::npos);
+    text.insert(dims + 15, " 1");
+    writeFile(w.folder / "Other.vsl", text);
+
+    Hull& h = w.ex.hull;
+    w.type(*w.hull, "18");
+    experimenttest::runFor(w.ex, 2);
+    const double formerVolume = h.initialVolume;
+    w.hull->turn = 7;
+
+    FileDialog previous = fileDialog();
+    setFileDialog(chooseFile);
+    dialogChoice = w.folder / "Other.vsl";
+    w.press(*w.hull, SDLK_F3);
+    setFileDialog(previous);
+
+    EXPECT_EQ(h.hullPath, dialogChoice);
+    EXPECT_EQ(w.ex.field.stepCount, 1);  // the initial pass of the new hull
+    EXPECT_EQ(h.attitudes.count(), 1);
+    EXPECT_EQ(h.track.count(), 1);
+    EXPECT_EQ(h.origin(), Point{});
+    EXPECT_GT(h.initialVolume, formerVolume * 1.05);
+    EXPECT_EQ(h.volume, h.initialVolume);
+    EXPECT_EQ(w.hull->turn, 45);  // the camera a new hull gets
+}
+
+TEST(HelmKeys, HelpScreenWaitsForAKeyInEitherWindow) {
+    HelmWindows w;
+    Hull& h = w.ex.hull;
+    Window* windows[] = {w.hull.get(), w.sea.get()};
+    for (Window* v : windows) {
+        h.orderedSpeed = 0;
+        pushKey(*v, SDLK_F1);
+        pushText(*v, "8");  // taken by the help screen, not by the helm
+        pushText(*v, "8");
+        w.settle();
+        EXPECT_NEAR(h.orderedSpeed, TwoKnots, 1e-12) << v->title;
+    }
 }
 
 }  // namespace
