@@ -1,6 +1,6 @@
 #include "experiment/helm_keys.h"
 
-#include <numbers>
+#include <cstdio>
 
 #include "console/alert.h"
 #include "experiment/experiment.h"
@@ -106,12 +106,14 @@ void exportMenu(HullView& view) {
         {1, 0, ExportChoiceWidth, 0, ExportMenuItems[2]},
         {1, 0, ExportChoiceWidth, 0, ExportMenuItems[3]},
     };
+    // The menu leaves the window before the export runs.
     int choice;
     {
         TextMenu menu(items, 5, &view, 6, 5);
         choice = menu.answer(1);
-    }                                      // the menu leaves the window before the export runs
-    if (!exportExtension(choice)) return;  // Escape, or the window closed
+    }
+    // Escape (27) or a closed window (0) writes nothing.
+    if (!exportExtension(choice)) return;
     Hull& hull = view.experiment.hull;
     // The user chose to write: a file that cannot be written is said, and the experiment goes on.
     if (!exportHull(hull, choice)) alert("~ Модель корпуса не записана: %s", hull.hullPath.c_str());
