@@ -12,6 +12,7 @@
 #include "sea/sea_view.h"
 #include "window/events.h"
 #include "window/platform.h"
+#include "window/question_box.h"
 #include "window/text_menu.h"
 
 namespace zarnia {
@@ -152,7 +153,7 @@ bool seaKeys(SeaView& view, int code) {
             hydroModelMenu(ex, view);
             break;
         case KeyEscape:
-            if (confirmEnd("Завершение эксперимента", " Vorlen :: Sea", nullptr)) view.close();
+            if (confirmEnd("Завершение эксперимента", " Vorlen :: Sea", &view)) view.close();
             return true;
         case KeyDelete:
             if (shiftHeld(view)) {
@@ -309,9 +310,12 @@ void toggleWaves(Experiment& ex) {
     restartExperiment(ex, false);
 }
 
-bool confirmEnd(const char* text, const char* caption, Window*) {
-    // The box is modal for the whole program, so it needs no owner window to stay in front.
-    return platform::questionBox(caption, text);
+bool confirmEnd(const char* text, const char* caption, Window* owner) {
+    // The system's box is modal for the whole program and needs no owner to stay in front; where
+    // it cannot be shown (no dialog service on the display) the question is asked in the window.
+    platform::Answer answer = platform::questionBox(caption, text);
+    if (answer != platform::Answer::NotShown) return answer == platform::Answer::Ok;
+    return owner && askInWindow(*owner, caption, text);
 }
 
 }  // namespace zarnia

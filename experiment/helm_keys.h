@@ -23,7 +23,8 @@ void updateAltHeld(Experiment& ex);
 // Backspace: stops the waves (the sea model set aside) or brings them back, with a protocol
 // line, and restarts the experiment.
 void toggleWaves(Experiment& ex);
-// The modal box that asks before the end: true for OK (Enter), false for Cancel (Escape).
+// The modal box that asks before the end: true for OK (Enter), false for Cancel (Escape). Where
+// the system's box cannot be shown the question is asked inside owner.
 bool confirmEnd(const char* text, const char* caption, Window* owner);
 
 }  // namespace zarnia

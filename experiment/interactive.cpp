@@ -29,8 +29,7 @@ constexpr int ActivityColumn = 1, ActivityLine = 22;
 bool seaTick(Experiment& ex, SeaView& sea) {
     DayTime clock = now();
     sea.showStatus(clock);
-    // Holding an Alt key keeps the rudder amidships.
-    ex.altHeld = (liveModifiers() & (LeftAlt | RightAlt)) != 0;
+    updateAltHeld(ex);
     seaTimer(ex.field, clock, static_cast<int>(modifiers(&sea)));
     return false;
 }

@@ -735,7 +735,7 @@ QuestionBoxFunction questionBoxFunction = nullptr;
 
 constexpr int OkButton = 1, CancelButton = 0;
 
-bool systemQuestionBox(const char* caption, const char* text) {
+Answer systemQuestionBox(const char* caption, const char* text) {
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, OkButton, "OK"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, CancelButton, "Cancel"},
@@ -748,13 +748,13 @@ bool systemQuestionBox(const char* caption, const char* text) {
     box.numbuttons = 2;
     box.buttons = buttons;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) return false;
-    return pressed == OkButton;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return Answer::NotShown;
+    return pressed == OkButton ? Answer::Ok : Answer::Cancel;
 }
 
 }  // namespace
 
-bool questionBox(const char* caption, const char* text) {
+Answer questionBox(const char* caption, const char* text) {
     return questionBoxFunction ? questionBoxFunction(caption, text)
                                : systemQuestionBox(caption, text);
 }

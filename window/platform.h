@@ -119,12 +119,12 @@ int beepCount();
 bool messageBox(const char* caption, const char* text);
 
 // A modal question box with the caption, the text (UTF-8, shown as it is), the question icon and
-// the buttons OK (Enter) and Cancel (Escape): true for OK; false for Cancel, a box closed by the
-// window manager, or one that cannot be shown.
-bool questionBox(const char* caption, const char* text);
+// the buttons OK (Enter) and Cancel (Escape). A box closed by the window manager answers Cancel.
+enum class Answer { Ok, Cancel, NotShown };
+Answer questionBox(const char* caption, const char* text);
 // Replaces the question box (null: the system's box again), so that a program without anyone to
 // press its buttons, a test above all, can answer it.
-using QuestionBoxFunction = bool (*)(const char* caption, const char* text);
+using QuestionBoxFunction = Answer (*)(const char* caption, const char* text);
 void setQuestionBoxFunction(QuestionBoxFunction function);
 
 }  // namespace zarnia::platform

@@ -3,6 +3,8 @@
 // the protocol and the exit code.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "program_session.h"
 
 namespace interactivetest {
@@ -20,7 +22,7 @@ TEST(Interactive, HelmOrdersReachTheShipAndEscapeEndsInOrder) {
     p.keys(p.hullWindow, {"8", "8", "8", "8", "9"});
     pause(2500);  // a model second for the report line, a refresh for the panel
     p.keys(p.hullWindow, {"Escape"});
-    ASSERT_TRUE(p.answerBox("Zarnia :: Ship"));
+    p.answer(p.hullWindow, "Zarnia :: Ship");
     EXPECT_EQ(p.waitForExit(), 0) << p.errors();
     std::string screen = p.console();
     EXPECT_NE(screen.find("из 8.0 узлов"), std::string::npos) << screen;
@@ -38,12 +40,12 @@ TEST(Interactive, CancelKeepsTheProgramAndTheSeaWindowsEscapeEndsIt) {
     ProgramSession p(Scenario);
     ASSERT_TRUE(p.waitForWindows()) << p.errors();
     p.keys(p.seaWindow, {"Escape"});
-    ASSERT_TRUE(p.answerBox("Vorlen :: Sea", "Escape"));
+    p.answer(p.seaWindow, "Vorlen :: Sea", "Escape");
     pause(800);
     EXPECT_TRUE(p.running());
     // Closing the sea window ends the loop: the hull window is closed too, the summary written.
     p.keys(p.seaWindow, {"Escape"});
-    ASSERT_TRUE(p.answerBox("Vorlen :: Sea"));
+    p.answer(p.seaWindow, "Vorlen :: Sea");
     EXPECT_EQ(p.waitForExit(), 0) << p.errors();
     EXPECT_NE(p.console().find("<< успешное завершение >>"), std::string::npos);
     EXPECT_EQ(p.scenarioFile().rfind(Scenario, 0), 0u);
@@ -55,6 +57,50 @@ TEST(Interactive, CtrlCInAWindowEndsAtOnceWithCodeThree) {
     p.keys(p.hullWindow, {"ctrl+c"});
     EXPECT_EQ(p.waitForExit(), 3) << p.errors();
     EXPECT_EQ(p.scenarioFile().rfind(Scenario, 0), 0u);
+}
+
+// The computational experiment: the waves stopped and resumed, a train changed in the sea menu,
+// another hydromechanics model chosen, the hull exported; each leaves its trace in the protocol or
+// a file.
+TEST(Interactive, WavesMenusModelAndExportInTheComputationalSea) {
+    const std::string scenario = std::string("Море: 800 720 м, 2\n") + Scenario;
+    ProgramSession p(scenario);
+    ASSERT_TRUE(p.waitForWindows()) << p.errors();
+    // Backspace stops the waves and brings them back.
+    p.keys(p.hullWindow, {"BackSpace"});
+    pause(1500);
+    p.keys(p.hullWindow, {"BackSpace"});
+    pause(1500);
+    // The sea menu: from the sea model's line down to α of the wind wave, 0.50 over 0.90.
+    p.keys(p.seaWindow, {"F4"});
+    pause(800);
+    p.keys(p.seaWindow, {"Down", "Down", "Down", "Down", "Down"});
+    p.type(p.seaWindow, "0.50");
+    p.keys(p.seaWindow, {"Return"});
+    pause(800);
+    p.keys(p.seaWindow, {"Escape"});
+    pause(800);
+    // The model menu: the next model.
+    p.keys(p.seaWindow, {"F8"});
+    pause(800);
+    p.keys(p.seaWindow, {"Down", "Return"});
+    pause(800);
+    // The export menu: the first format.
+    p.keys(p.hullWindow, {"F2"});
+    pause(800);
+    p.keys(p.hullWindow, {"Return"});
+    pause(1500);
+    p.keys(p.hullWindow, {"Escape"});
+    p.answer(p.hullWindow, "Zarnia :: Ship");
+    EXPECT_EQ(p.waitForExit(), 0) << p.errors();
+
+    std::string protocol = p.scenarioFile();
+    EXPECT_EQ(protocol.rfind(scenario, 0), 0u);
+    EXPECT_NE(protocol.find("исключение морского волнения [2]"), std::string::npos) << protocol;
+    EXPECT_NE(protocol.find("возобновление: «"), std::string::npos) << protocol;
+    EXPECT_NE(protocol.find("ζ=3.82 м"), std::string::npos) << protocol;
+    EXPECT_NE(protocol.find("Гидромеханика[2]"), std::string::npos) << protocol;
+    EXPECT_TRUE(std::filesystem::exists(p.folder / "Ship.obj"));
 }
 
 }  // namespace

@@ -102,20 +102,33 @@ class ProgramSession {
         shell("xdotool windowfocus --sync " + window + " type --delay 60 '" + text +
               "' 2>/dev/null");
     }
-    // Answers the message box whose caption holds the text with a key (Return: OK).
-    bool answerBox(const std::string& caption, const std::string& key = "Return", int ms = 5000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // The X window whose caption holds the text, among all windows on the display (a message
+    // box may belong to a process of its own), or empty.
+    static std::string anyWindowNamed(const std::string& part) {
+        std::string tree = shell("xwininfo -root -tree 2>/dev/null");
+        std::size_t at = tree.find(part);
+        if (at == std::string::npos) return {};
+        std::size_t line = tree.rfind('\n', at);
+        line = line == std::string::npos ? 0 : line + 1;
+        std::size_t id = tree.find("0x", line);
+        return id < at ? tree.substr(id, tree.find(' ', id) - id) : std::string{};
+    }
+
+    // Answers the question asked after a key in window with a key (Return: OK): in the system's
+    // box when one with the caption appears, otherwise in the box the window shows itself.
+    void answer(const std::string& window, const std::string& caption,
+                const std::string& key = "Return") {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
         while (std::chrono::steady_clock::now() < end) {
-            std::string ids = shell("xdotool search --name '" + caption + "' 2>/dev/null");
-            if (!ids.empty()) {
-                std::string id = ids.substr(0, ids.find('\n'));
+            std::string box = anyWindowNamed(caption);
+            if (!box.empty()) {
                 pause(300);
-                keys(id, {key});
-                return true;
+                keys(box, {key});
+                return;
             }
             pause(100);
         }
-        return false;
+        keys(window, {key});
     }
 
     bool running() {

@@ -30,10 +30,10 @@ constexpr double HalfRudder = 0.05235987755982988, FullRudder = 0.10471975511965
 // The question box of the end, answered by the test: what it asked and what it answers.
 std::string askedCaption, askedText;
 bool answerOk = false;
-bool answerQuestion(const char* caption, const char* text) {
+platform::Answer answerQuestion(const char* caption, const char* text) {
     askedCaption = caption;
     askedText = text;
-    return answerOk;
+    return answerOk ? platform::Answer::Ok : platform::Answer::Cancel;
 }
 
 // The information box of the alerts, recorded.
