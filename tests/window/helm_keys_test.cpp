@@ -371,6 +371,23 @@ TEST(HelmKeys, EscapeClosesAWindowOnlyAfterOk) {
     }
 }
 
+// Where the system's box cannot be shown, the window asks itself: Escape there is Cancel, Enter OK.
+platform::Answer noSystemBox(const char*, const char*) { return platform::Answer::NotShown; }
+
+TEST(HelmKeys, WithoutTheSystemsBoxTheWindowAsksItself) {
+    HelmWindows w;
+    platform::setQuestionBoxFunction(noSystemBox);
+    pushKey(*w.hull, SDLK_ESCAPE);
+    pushKey(*w.hull, SDLK_ESCAPE);  // answers the window's own box: Cancel
+    w.settle();
+    EXPECT_NE(w.hull->surface(), nullptr);
+    pushKey(*w.hull, SDLK_ESCAPE);
+    pushKey(*w.hull, SDLK_RETURN);  // OK
+    w.settle();
+    EXPECT_EQ(w.hull->surface(), nullptr);
+    platform::setQuestionBoxFunction(answerQuestion);
+}
+
 TEST(HelmKeys, ExportMenuWritesTheChosenFormatBesideTheHull) {
     struct Case {
         std::vector<SDL_Keycode> menuKeys;
