@@ -11,6 +11,7 @@
 #include "hull/hull_view.h"
 #include "sea/sea_view.h"
 #include "window/events.h"
+#include "window/file_dialog.h"
 
 namespace zarnia {
 
@@ -43,6 +44,8 @@ int runInteractive(const std::string& hullArgument) {
     Experiment ex;
     // The hull window shows its title screen while the hull is read.
     HullView hull(ex);
+    // A hull file that is not there, and F3, ask in the hull window.
+    installFileDialog(&hull);
     loadStartHull(ex.hull, hullArgument);
     hull.aimAtHull();
     hull.placeOnScreen();

@@ -103,5 +103,43 @@ TEST(Interactive, WavesMenusModelAndExportInTheComputationalSea) {
     EXPECT_TRUE(std::filesystem::exists(p.folder / "Ship.obj"));
 }
 
+// The sample hull under another name in its title line.
+std::string renamedSample(const std::string& name) {
+    std::string text(zarnia::sampleHullText());
+    std::size_t open = text.find('<', text.find('\x1e')), close = text.find('>', open);
+    return text.replace(open + 1, close - open - 1, name);
+}
+
+TEST(Interactive, AnotherHullFromTheDialogRestartsOnIt) {
+    ProgramSession p(Scenario);
+    // Sorted first in the dialog, which gives the first file the focus.
+    writeFile(p.folder / "Aship.vsl", renamedSample("Aship of the tests"));
+    ASSERT_TRUE(p.waitForWindows()) << p.errors();
+    p.keys(p.hullWindow, {"F3"});
+    pause(1000);
+    p.keys(p.hullWindow, {"Return"});
+    pause(2500);
+    p.keys(p.hullWindow, {"Escape"});
+    p.answer(p.hullWindow, "Zarnia :: Ship");
+    EXPECT_EQ(p.waitForExit(), 0) << p.errors();
+    EXPECT_NE(p.console().find("Aship <=кратко"), std::string::npos) << p.console();
+    EXPECT_EQ(p.scenarioFile().rfind(Scenario, 0), 0u);
+}
+
+TEST(Interactive, ABrokenHullFromTheDialogEndsThroughTheMessageBox) {
+    ProgramSession p(Scenario);
+    writeFile(p.folder / "Broken.vsl", "no title line, no frames\n");
+    ASSERT_TRUE(p.waitForWindows()) << p.errors();
+    p.keys(p.hullWindow, {"F3"});
+    pause(1000);
+    p.keys(p.hullWindow, {"Return"});
+    p.answer(p.hullWindow, "Break");
+    EXPECT_EQ(p.waitForExit(), 1) << p.errors();
+    // The scenario lines stay, and the protocol's start written so far.
+    std::string file = p.scenarioFile();
+    EXPECT_EQ(file.rfind(Scenario, 0), 0u);
+    EXPECT_GT(file.size(), std::string(Scenario).size());
+}
+
 }  // namespace
 }  // namespace interactivetest
