@@ -151,7 +151,12 @@ class ProgramSession {
     }
 
     std::string console() const { return readFile(folder / "console.txt"); }
-    std::string errors() const { return readFile(folder / "errors.txt"); }
+    // The error stream, and how the program ended when it has.
+    std::string errors() {
+        std::string text = readFile(folder / "errors.txt");
+        if (!running() && exitCode_ >= 0) text += "\n[exit code " + std::to_string(exitCode_) + "]";
+        return text;
+    }
     std::string scenarioFile() const { return readFile(folder / "Ship.vil"); }
 
     ScratchFolder folder;
