@@ -63,7 +63,8 @@ TEST(Interactive, CtrlCInAWindowEndsAtOnceWithCodeThree) {
 // another hydromechanics model chosen, the hull exported; each leaves its trace in the protocol or
 // a file.
 TEST(Interactive, WavesMenusModelAndExportInTheComputationalSea) {
-    const std::string scenario = std::string("Море: 800 720 м, 2\n") + Scenario;
+    const std::string scenario =
+        std::string("Море: 800 720 м, 2\nВолна: 64 м, 0.9, -165\n") + Scenario;
     ProgramSession p(scenario);
     ASSERT_TRUE(p.waitForWindows()) << p.errors();
     // Backspace stops the waves and brings them back.
