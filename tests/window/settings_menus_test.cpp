@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "console/alert.h"
 #include "experiment/experiment.h"
 #include "experiment/experiment_fixture.h"
 #include "experiment_windows.h"
@@ -295,6 +297,22 @@ TEST_F(SettingsMenusRules, AnotherDraughtReadsTheHullAgainAndStartsAnew) {
     int steps = ex.field.stepCount;
     applyHullMenu(ex, values, 10);
     EXPECT_EQ(ex.field.stepCount, steps);
+}
+
+using SettingsMenusDeathTest = SettingsMenusRules;
+
+TEST_F(SettingsMenusDeathTest, AHullThatCannotBeReadAgainEndsTheProgram) {
+    HullMenuValues values;
+    openHullMenuValues(ex.hull, values);
+    writeFile(folder / "Ship.vsl", "no title line\n");
+    values.draught = 5.0;
+    EXPECT_EXIT(
+        {
+            setMessageBoxFunction(
+                [](const char*, const char* text) { std::fprintf(stderr, "%s\n", text); });
+            applyHullMenu(ex, values, 10);
+        },
+        testing::ExitedWithCode(AlertExitCode), "Ошибка повторного чтения корпуса Ship.vsl");
 }
 
 TEST_F(SettingsMenusRules, OnlyAnotherModelIsWrittenToTheProtocol) {
