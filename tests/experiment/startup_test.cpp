@@ -1,9 +1,9 @@
 #include "experiment/startup.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,13 +96,30 @@ TEST(Program, HelpVersionAndErrors) {
 
 TEST(Program, OffATerminalPrintsTheFinalScreenOnce) {
     ScratchFolder folder(true);  // the run writes the sample hull where it works
-    ProgramRun run = runZarnia("");
+    ProgramRun run = runZarnia("--batch 1");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output.find("\x1b"), std::string::npos);  // no terminal sequences in a log
     std::size_t title = run.output.find(ProgramTitle);
     ASSERT_NE(title, std::string::npos);
     EXPECT_EQ(run.output.find(ProgramTitle, title + 1), std::string::npos);
     EXPECT_NE(run.output.find(" inMass  - исходные моменты инерции корпуса"), std::string::npos);
+}
+
+// The windows need a display: without one the program says so in one line, names the batch run,
+// and exits with code 2 before it writes anything.
+TEST(Program, WithoutADisplayOneLineNamesTheBatchRun) {
+    ScratchFolder folder(true);
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ProgramRun run = runZarnia("");
+    if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) ::setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    EXPECT_NE(run.output.find("--batch"), std::string::npos) << run.output;
+    EXPECT_TRUE(folder.files().empty());
 }
 
 namespace {
