@@ -41,7 +41,7 @@ TEST(Interactive, CancelKeepsTheProgramAndTheSeaWindowsEscapeEndsIt) {
     ASSERT_TRUE(p.waitForWindows()) << p.errors();
     p.keys(p.seaWindow, {"Escape"});
     p.answer(p.seaWindow, "Vorlen :: Sea", "Escape");
-    pause(800);
+    pause(1200);
     EXPECT_TRUE(p.running());
     // Closing the sea window ends the loop: the hull window is closed too, the summary written.
     p.keys(p.seaWindow, {"Escape"});
@@ -74,21 +74,21 @@ TEST(Interactive, WavesMenusModelAndExportInTheComputationalSea) {
     pause(1500);
     // The sea menu: from the sea model's line down to α of the wind wave, 0.50 over 0.90.
     p.keys(p.seaWindow, {"F4"});
-    pause(800);
+    pause(1200);
     p.keys(p.seaWindow, {"Down", "Down", "Down", "Down", "Down"});
     p.type(p.seaWindow, "0.50");
     p.keys(p.seaWindow, {"Return"});
-    pause(800);
+    pause(1200);
     p.keys(p.seaWindow, {"Escape"});
-    pause(800);
+    pause(1200);
     // The model menu: the next model.
     p.keys(p.seaWindow, {"F8"});
-    pause(800);
+    pause(1200);
     p.keys(p.seaWindow, {"Down", "Return"});
-    pause(800);
+    pause(1200);
     // The export menu: the first format.
     p.keys(p.hullWindow, {"F2"});
-    pause(800);
+    pause(1200);
     p.keys(p.hullWindow, {"Return"});
     pause(1500);
     p.keys(p.hullWindow, {"Escape"});

@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,8 +35,21 @@ inline std::string shell(const std::string& command) {
     return out;
 }
 
+// Waits ms milliseconds, times the pace of the build under test: ZARNIA_TEST_PACE (a number, 1 by
+// default) slows every wait down for builds that run slower, such as the sanitizers'.
+inline double pace() {
+    static const double factor = [] {
+        const char* text = std::getenv("ZARNIA_TEST_PACE");
+        double f = text ? std::atof(text) : 1;
+        return f >= 1 ? f : 1;
+    }();
+    return factor;
+}
+inline std::chrono::milliseconds paced(int ms) {
+    return std::chrono::milliseconds(static_cast<long>(ms * pace()));
+}
 inline void pause(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::this_thread::sleep_for(paced(ms));
 }
 
 class ProgramSession {
@@ -58,7 +72,7 @@ class ProgramSession {
 
     // Waits until both windows are there (their captions) and the program has had time to draw.
     bool waitForWindows(int ms = 20000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        auto end = std::chrono::steady_clock::now() + paced(ms);
         while (std::chrono::steady_clock::now() < end) {
             hullWindow = windowNamed("Аксонометрический");
             seaWindow = windowNamed("трохоидальные");
@@ -118,7 +132,7 @@ class ProgramSession {
     // box when one with the caption appears, otherwise in the box the window shows itself.
     void answer(const std::string& window, const std::string& caption,
                 const std::string& key = "Return") {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+        auto end = std::chrono::steady_clock::now() + paced(3000);
         while (std::chrono::steady_clock::now() < end) {
             std::string box = anyWindowNamed(caption);
             if (!box.empty()) {
@@ -142,7 +156,7 @@ class ProgramSession {
     }
     // The exit code once the program has ended, or −1 when it is still running after ms.
     int waitForExit(int ms = 20000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        auto end = std::chrono::steady_clock::now() + paced(ms);
         while (running()) {
             if (std::chrono::steady_clock::now() > end) return -1;
             pause(100);
