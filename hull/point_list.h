@@ -10,11 +10,15 @@
 namespace zarnia {
 
 class PointList {
-public:
-    // Storage grows by this many points beyond the count when it is full.
+  public:
+    // Full storage grows by half its count, and by at least this many points: appending stays
+    // cheap however long a list (a motion history of a long run) gets, and at most a third of
+    // the storage lies unused.
     static constexpr int Growth = 121;
 
     int count() const { return static_cast<int>(points_.size()); }
+    // Points the storage holds before it must grow.
+    int capacity() const { return static_cast<int>(points_.capacity()); }
     bool empty() const { return points_.empty(); }
     void clear() { points_.clear(); }
     // Frees the storage too.
@@ -23,7 +27,9 @@ public:
     // Element i; a negative index counts from the end (−1 the last), and the index is then
     // clamped into 0 … count − 1. The list must not be empty.
     Point& operator[](int i) { return points_[static_cast<std::size_t>(clampIndex(i))]; }
-    const Point& operator[](int i) const { return points_[static_cast<std::size_t>(clampIndex(i))]; }
+    const Point& operator[](int i) const {
+        return points_[static_cast<std::size_t>(clampIndex(i))];
+    }
     Point& front() { return points_.front(); }
     Point& back() { return points_.back(); }
     const Point& front() const { return points_.front(); }
@@ -31,7 +37,8 @@ public:
 
     // Inserts a copy of p before position i (clamped into 0 … count).
     void insert(int i, const Point& p) {
-        if (points_.size() == points_.capacity()) points_.reserve(points_.size() + Growth);
+        if (points_.size() == points_.capacity())
+            points_.reserve(points_.size() + std::max<std::size_t>(Growth, points_.size() / 2));
         i = std::clamp(i, 0, count());
         points_.insert(points_.begin() + i, p);
     }
@@ -47,7 +54,7 @@ public:
     std::vector<Point>::const_iterator begin() const { return points_.begin(); }
     std::vector<Point>::const_iterator end() const { return points_.end(); }
 
-private:
+  private:
     int clampIndex(int i) const {
         int n = count();
         if (i < 0) i += n;
