@@ -11,9 +11,9 @@
 #include "console/console.h"
 #include "console/text.h"
 #include "experiment/startup.h"
+#include "geometry/units.h"
 #include "hydro/hydrostatics.h"
 #include "hydro/motion.h"
-#include "geometry/units.h"
 
 namespace zarnia {
 
@@ -107,10 +107,16 @@ void logHydroModel(Experiment& ex) {
     settingLine(ex, "\n  ⇒ Гидромеханика[%d]: %s", model, hydroModelName(model));
 }
 
+// The metacentric radius r = zmT − zC of the initial pass: the waterplane's transverse moment of
+// inertia over the displaced volume, Ixx/V0, whatever the centre of gravity.
+double metacentricRadius(const Hull& h) {
+    return h.initialMetacentre.transverse - h.initialC.z;
+}
+
 void logHydrostatics(Experiment& ex) {
     const Hull& h = ex.hull;
     settingLine(ex, "\n  ⇒ Гидростатика: С{ x=%.1f, z=%.2f }, zG=%.2f, r=%.2f, h=%.2f",
-                h.initialC.x, h.initialC.z, h.gravityHeight, h.metacentre.stability - h.initialC.z,
+                h.initialC.x, h.initialC.z, h.gravityHeight, metacentricRadius(h),
                 h.metacentricHeight);
 }
 
@@ -259,8 +265,8 @@ void showShipState(Experiment& ex, bool describe) {
         "r=%.2f, h=%.2f [м]",
         shipName(h), L, B, T, trim.c_str(), rise, originHeight, h.sternContour.count(),
         h.frameCount, h.stemContour.count(), h.volume / (L * B * T), h.volume, h.wettedArea,
-        h.waterplaneArea, h.initialC.x, h.initialC.z, h.gravityHeight,
-        h.metacentre.stability - h.initialC.z, h.metacentricHeight);
+        h.waterplaneArea, h.initialC.x, h.initialC.z, h.gravityHeight, metacentricRadius(h),
+        h.metacentricHeight);
     if (f.stepCount <= 1) {
         logDamping(ex);
         logHydroModel(ex);
@@ -393,9 +399,9 @@ void recordStep(Experiment& ex) {
     // The record line of the previous sub-step, where the turning points were.
     auto mark = [mask](int k) { return mask & (1 << k) ? "•" : "·"; };
     protocolStamp(ex, false);
-    std::string text =
-        format("  ⇒ %s±ξ%5.1f%-+5.1f %s±χ%6.1f%-+6.1f", mark(SpeedLoss), h.shipSpeed * KnotsPerMetrePerSecond,
-               s[SpeedLoss], mark(Yaw), h.course * Degrees, -s[Yaw] * Degrees);
+    std::string text = format("  ⇒ %s±ξ%5.1f%-+5.1f %s±χ%6.1f%-+6.1f", mark(SpeedLoss),
+                              h.shipSpeed * KnotsPerMetrePerSecond, s[SpeedLoss], mark(Yaw),
+                              h.course * Degrees, -s[Yaw] * Degrees);
     // The decimal marks of the course values become degree marks.
     text = degreeMarks(text, 24);
     if (std::fabs(s[Yaw]) < OnCourseYaw) {

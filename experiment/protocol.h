@@ -27,6 +27,8 @@ bool protocolStamp(Experiment& ex, bool current);
 void logDamping(Experiment& ex);
 void logHydroModel(Experiment& ex);
 void logHydrostatics(Experiment& ex);
+// The metacentric radius r = zmT − zC of the initial pass (Ixx/V0), m, as the protocol shows it.
+double metacentricRadius(const Hull& hull);
 
 // The three wave trains on console rows 10 to 12.
 void showSeaOnConsole(const Field& field);

@@ -108,6 +108,31 @@ TEST(ProtocolText, HeaderForAFixedClock) {
     }
 }
 
+// r is the metacentric radius Ixx/V0, for a box B²/(12T), in the hull's description and in the
+// line of a new metacentric height alike.
+TEST(ProtocolText, MetacentricRadiusOfABox) {
+    ScratchFolder folder;
+    QuietConsole console;
+    // 20 m long, 4 m broad, 2 m draught: r = 16/24 m.
+    writeFile(folder / "Box.vsl",
+              "\x1e <Box>\n3 1\n20 4 2\n0\n0\n"
+              "4 -10 0 0 0 2 6 2 6 0\n4 0 0 0 0 2 6 2 6 0\n"
+              "4 10 0 0 0 2 6 2 6 0\n0\n0\n");
+    writeFile(folder / "Zarnia.vil", "");
+    writeFile(folder / "Box.vil", "");
+    {
+        Experiment ex;
+        startExperiment(ex, folder / "Box.vsl");
+        EXPECT_NEAR(metacentricRadius(ex.hull), 4.0 * 4.0 / (12 * 2), 1e-9);
+        logHydrostatics(ex);
+        std::fflush(ex.protocol.file);
+    }
+    std::string text = readFile(folder / "Box.vil");
+    std::size_t first = text.find("r=0.67, h=1.00");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find("r=0.67, h=1.00", first + 1), std::string::npos) << text;
+}
+
 TEST(ProtocolText, StampsInShortAndLongForm) {
     ProtocolRig rig;
     Field& f = rig.ex.field;
