@@ -10,8 +10,8 @@
 #include "console/text.h"
 #include "experiment/protocol.h"
 #include "experiment/startup.h"
-#include "hydro/motion.h"
 #include "geometry/units.h"
+#include "hydro/motion.h"
 
 namespace zarnia {
 
@@ -97,6 +97,8 @@ int runBatch(const BatchOptions& options) {
     showTitleAndLegend();
     Experiment ex;
     startExperiment(ex, options.hullPath);
+    // A heel to starboard (positive) lowers the starboard side: a negative turn about x.
+    if (options.heelDegrees != 0) heelImpulse(ex.hull, -options.heelDegrees * Pi / 180);
     Field& field = ex.field;
     if (csv) ex.afterStep = [csv, &ex] { writeCsvLine(csv, ex); };
 

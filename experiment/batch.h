@@ -17,6 +17,7 @@ struct BatchOptions {
     double seconds = 0;    // model time to run, s
     std::string csvPath;   // the table of every sub-step, or empty for none
     std::string hullPath;  // the hull file, or empty for Zarnia.vsl
+    double heelDegrees = 0;  // the heel the ship starts from, degrees, starboard positive
 };
 
 // The table's header line and one line of the sub-step just taken (after the motion step).

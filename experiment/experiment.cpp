@@ -42,6 +42,13 @@ void placeShip(Hull& hull) {
     rotateZ(axes, -hull.course);
 }
 
+void heelImpulse(Hull& hull, double angle) {
+    Tensor& axes = hull.axes();
+    // The ship's own x axis, in sea axes, as the rotation vector.
+    Point a = static_cast<const Matrix&>(axes) * Point{angle, 0, 0};
+    rotate(axes, rotationAngles(a.x, a.y, a.z));
+}
+
 void resetShipState(Experiment& ex) {
     Field& field = ex.field;
     if (field.rows == 0) return;  // no sea yet

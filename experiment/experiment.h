@@ -90,6 +90,10 @@ void resetShipState(Experiment& ex);
 // The ship's attitude from its trim and course, at the origin of the sea.
 void placeShip(Hull& hull);
 
+// A heel impulse: the ship turned by angle (rad) about its own x axis. A positive angle lifts the
+// starboard side (a heel to port, which the ship's state shows as a negative heel).
+void heelImpulse(Hull& hull, double angle);
+
 // The console part of the hull window's timer: the ship's state panel.
 void refreshConsole(Experiment& ex);
 

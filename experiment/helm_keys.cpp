@@ -229,12 +229,8 @@ bool helmKeys(Experiment& ex, int code) {
         hull.course += change;
         wrapAngle(hull.course);
     };
-    // A heel impulse: the ship turned by angle about its own x axis (taken in sea axes).
-    auto heel = [&hull](double angle) {
-        Tensor& axes = hull.axes();
-        Point a = static_cast<const Matrix&>(axes) * Point{angle, 0, 0};
-        rotate(axes, rotationAngles(a.x, a.y, a.z));
-    };
+    // A heel impulse: the ship turned by angle about its own x axis.
+    auto heel = [&hull](double angle) { heelImpulse(hull, angle); };
     // The digits and what Shift gives on them in the US layout act alike.
     switch (code) {
         case KeyBackspace:

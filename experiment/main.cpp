@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Export:
             return exportFromCommandLine(line);
         case CommandLine::Action::Batch:
-            return runBatch({line.batchSeconds, line.csvPath, line.hullPath});
+            return runBatch({line.batchSeconds, line.csvPath, line.hullPath, line.heelDegrees});
         case CommandLine::Action::Error:
             std::fprintf(stderr, "zarnia: %s\n%s", line.error.c_str(), usageText());
             return 2;

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/console.h"
@@ -41,14 +41,15 @@ void showTitleAndLegend() {
     consolePrint("\n Zarnia " ZARNIA_VERSION
                  " — корабль на трохоидальном волнении: гидростатика, качка, управление");
     setInk(3);
-    consolePrint("\n Корпус режется поверхностью волн на каждом шаге; движение в шести степенях свободы\n");
+    consolePrint(
+        "\n Корпус режется поверхностью волн на каждом шаге; движение в шести степенях свободы\n");
     setInk(10);
     printAt(1, 26, "%s", Legend);
 }
 
 const char* usageText() {
     return "usage: zarnia [hull.vsl]\n"
-           "       zarnia --batch SECONDS [--csv FILE] [hull.vsl]\n"
+           "       zarnia --batch SECONDS [--csv FILE] [--heel DEGREES] [hull.vsl]\n"
            "       zarnia --export obj|dc2|dc3|dc3-plating [hull.vsl]\n"
            "       zarnia --help | --version\n"
            "\n"
@@ -57,6 +58,8 @@ const char* usageText() {
            "              allows; the protocol goes into the hull's own scenario file\n"
            "  --csv       with --batch: write one line per sub-step into FILE (time, position,\n"
            "              heel, trim, yaw, speeds, course, sea level, accelerations)\n"
+           "  --heel      with --batch: start from a heel impulse of DEGREES about the ship's own\n"
+           "              x axis (to starboard; negative to port), for free roll decay\n"
            "  --export    write the hull beside its file and print the file's path:\n"
            "              obj          Wavefront OBJ mesh of both sides (and Zarnia.mtl)\n"
            "              dc2          DesignCAD 2D: body plan and centre-plane contours\n"
@@ -86,7 +89,7 @@ int exportChoiceNamed(const char* name) {
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
-    bool batch = false;
+    bool batch = false, heel = false;
     auto fail = [&line](std::string why) {
         line.action = CommandLine::Action::Error;
         line.error = std::move(why);
@@ -122,10 +125,23 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!value || *value == '\0') return fail("--csv needs a file name");
             if (!line.csvPath.empty()) return fail("more than one --csv");
             line.csvPath = value;
+        } else if (std::strcmp(arg, "--heel") == 0 || std::strncmp(arg, "--heel=", 7) == 0) {
+            const char* value = arg[6] == '=' ? arg + 7 : (i + 1 < argc ? argv[++i] : nullptr);
+            if (!value) return fail("--heel needs an angle in degrees");
+            if (heel) return fail("more than one --heel");
+            heel = true;
+            char* end = nullptr;
+            double degrees = std::strtod(value, &end);
+            if (*value == '\0' || *end != '\0' || !std::isfinite(degrees) ||
+                std::abs(degrees) >= 90)
+                return fail(std::string("--heel needs an angle between -90 and 90 degrees, not ") +
+                            (*value ? value : "an empty text"));
+            line.heelDegrees = degrees;
         } else if (std::strcmp(arg, "--") == 0) {
             // Everything after "--" is a file name, even when it begins with "-".
             for (++i; i < argc; ++i) {
-                if (!line.hullPath.empty()) return fail(std::string("more than one hull file: ") + argv[i]);
+                if (!line.hullPath.empty())
+                    return fail(std::string("more than one hull file: ") + argv[i]);
                 line.hullPath = argv[i];
             }
         } else if (arg[0] == '-' && arg[1] != '\0') {
@@ -140,6 +156,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (line.action != CommandLine::Action::Run) return line;
     if (batch && line.exportChoice != 0) return fail("--batch and --export cannot be combined");
     if (!line.csvPath.empty() && !batch) return fail("--csv needs --batch");
+    if (heel && !batch) return fail("--heel needs --batch");
     if (line.exportChoice != 0) line.action = CommandLine::Action::Export;
     if (batch) line.action = CommandLine::Action::Batch;
     return line;
@@ -150,7 +167,8 @@ bool namedHullOpens(const std::string& hullPath) {
     setExtension(path, "vsl");
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (!file) {
-        std::fprintf(stderr, "zarnia: cannot open hull file %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "zarnia: cannot open hull file %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         return false;
     }
     std::fclose(file);
@@ -173,8 +191,11 @@ int exportFromCommandLine(const CommandLine& line) {
     if (line.exportChoice == ExportObj) {
         std::string mtlPath;
         switch (placeMaterialLibrary(hull.hullPath, mtlPath)) {
-            case MaterialLibraryResult::Written: std::printf("%s\n", mtlPath.c_str()); break;
-            case MaterialLibraryResult::AlreadyThere: break;
+            case MaterialLibraryResult::Written:
+                std::printf("%s\n", mtlPath.c_str());
+                break;
+            case MaterialLibraryResult::AlreadyThere:
+                break;
             case MaterialLibraryResult::Failed:
                 std::fprintf(stderr, "zarnia: cannot write %s\n", mtlPath.c_str());
                 return 1;

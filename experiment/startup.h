@@ -19,6 +19,7 @@ struct CommandLine {
     int exportChoice = 0;     // for Action::Export: ExportObj … ExportDc3Plating
     double batchSeconds = 0;  // for Action::Batch: model time to run, s
     std::string csvPath;      // for Action::Batch: the table of every sub-step, or empty
+    double heelDegrees = 0;   // for Action::Batch: the heel the ship starts from (starboard +)
     std::string error;        // one line, for Action::Error
 };
 

@@ -110,6 +110,15 @@ TEST(BatchCommandLine, OptionsValuesAndErrors) {
         {{"zarnia", "--csv", "t.csv"}, CommandLine::Action::Error, 0, "", ""},
         {{"zarnia", "--batch", "5", "--export", "obj"}, CommandLine::Action::Error, 0, "", ""},
         {{"zarnia", "--batch", "5", "--fast"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--heel", "10"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "5", "--heel"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "5", "--heel", "90"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "5", "--heel", "nan"}, CommandLine::Action::Error, 0, "", ""},
+        {{"zarnia", "--batch", "5", "--heel", "1", "--heel", "2"},
+         CommandLine::Action::Error,
+         0,
+         "",
+         ""},
     };
     for (const Case& c : cases) {
         std::string trace;
@@ -124,7 +133,16 @@ TEST(BatchCommandLine, OptionsValuesAndErrors) {
             EXPECT_EQ(line.batchSeconds, c.seconds);
             EXPECT_EQ(line.csvPath, c.csv);
             EXPECT_EQ(line.hullPath, c.hull);
+            EXPECT_EQ(line.heelDegrees, 0);
         }
+    }
+    // A heel to starboard or, negative, to port.
+    for (double heel : {12.5, -30.0}) {
+        std::string value = std::to_string(heel);
+        const char* args[] = {"zarnia", "--batch", "5", "--heel", value.c_str()};
+        CommandLine line = parseCommandLine(5, args);
+        EXPECT_EQ(line.action, CommandLine::Action::Batch);
+        EXPECT_EQ(line.heelDegrees, heel);
     }
 }
 
