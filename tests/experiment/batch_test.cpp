@@ -152,7 +152,7 @@ TEST(BatchProgram, ErrorsAndTheirExitCodes) {
     EXPECT_EQ(missingValue.exitCode, 2);
     EXPECT_EQ(missingValue.output.substr(0, missingValue.output.find('\n')),
               "zarnia: --batch needs the model time in seconds");
-    EXPECT_NE(missingValue.output.find("--batch SECONDS [--csv FILE] [hull.vsl]"),
+    EXPECT_NE(missingValue.output.find("--batch SECONDS [--csv FILE] [--heel DEGREES] [hull.vsl]"),
               std::string::npos);
 
     ProgramRun missingHull = runZarnia("--batch 5 " + shellQuoted(folder / "missing.vsl"));
