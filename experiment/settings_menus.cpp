@@ -194,12 +194,8 @@ bool applyHullMenu(Experiment& ex, HullMenuValues& values, int result) {
 
     // A greater h lowers the centre of gravity by as much; the inertia follows it.
     if (h.metacentricHeight != values.metacentricHeight) {
-        Point G0 = h.gravityCentre;
-        double lowering = h.metacentricHeight - values.metacentricHeight;
-        h.gravityHeight -= lowering;
-        h.gravityCentre.z -= lowering;
+        moveGravityCentre(h, values.metacentricHeight);
         values.metacentricHeight = h.metacentricHeight;
-        h.inMass = steinerMove(h.inMass, G0, h.gravityCentre);
         logHydrostatics(ex);
     }
 

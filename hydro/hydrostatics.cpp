@@ -21,19 +21,21 @@ const char* const HydroModelNames[HydroModelCount] = {
 namespace {
 
 constexpr Point Ez{0, 0, 1};
-constexpr double MinArea = 1e-5;                      // m²: smaller triangles are ignored
+constexpr double MinArea = 1e-5;                         // m²: smaller triangles are ignored
 constexpr double HalfPerGravity = 0.050965282449595334;  // 1/(2g), s²/m
 constexpr std::uint32_t AftBit = ShellStrip::AftBit;
 
-Point mirror(const Point& p) { return {p.x, -p.y, p.z}; }
+Point mirror(const Point& p) {
+    return {p.x, -p.y, p.z};
+}
 
 // One pass over the shell: the hull, the sea, and what the pass is doing.
 struct Pass {
     Hull& hull;
     Field& field;
-    HydroVisitor* visitor;   // drawing pass when set
-    bool initial;            // the sea's step counter is 0
-    bool dry = false;        // second sweep of a drawing pass
+    HydroVisitor* visitor;  // drawing pass when set
+    bool initial;           // the sea's step counter is 0
+    bool dry = false;       // second sweep of a drawing pass
     int triangleClass = 0;
     int halfSign = 1;
 
@@ -230,8 +232,8 @@ struct Pass {
         h.vR += P * cross(q - h.vD, N);
     }
 
-    void waterplane(const ShellVertex& A, const ShellVertex& B, const ShellVertex& Cv, const Point& Ng,
-                    const Point& q, double area) {
+    void waterplane(const ShellVertex& A, const ShellVertex& B, const ShellVertex& Cv,
+                    const Point& Ng, const Point& q, double area) {
         Hull& h = hull;
         double z = dot(Ng, Ez);
         h.waterplaneArea += z;
@@ -312,8 +314,8 @@ struct Pass {
         int index = static_cast<int>(entry & ~AftBit);
         const PointList& points = h.frames[static_cast<std::size_t>(frame)];
         if (index >= points.count()) return vertex(stripVertex(h, s, port ? -l : l));
-        std::size_t at = static_cast<std::size_t>(h.frameStart[static_cast<std::size_t>(frame)] + index +
-                                                  (port ? h.frameStart.back() : 0));
+        std::size_t at = static_cast<std::size_t>(h.frameStart[static_cast<std::size_t>(frame)] +
+                                                  index + (port ? h.frameStart.back() : 0));
         ShellVertex v;
         v.local = port ? mirror(points[index]) : points[index];
         v.sea = h.vertexSea[at];
@@ -329,10 +331,14 @@ struct Pass {
         ShellVertex fore = stripEntry(s, 2, port);
         for (int l = 3; l <= n; ++l) {
             ShellVertex v = stripEntry(s, l, port);
-            if (!port) classifyTriangle(v, fore, aft);
-            else classifyTriangle(v, aft, fore);
-            if (strip.entry(l) & AftBit) aft = v;
-            else fore = v;
+            if (!port)
+                classifyTriangle(v, fore, aft);
+            else
+                classifyTriangle(v, aft, fore);
+            if (strip.entry(l) & AftBit)
+                aft = v;
+            else
+                fore = v;
         }
     }
 
@@ -411,12 +417,14 @@ void Pass::finish() {
     h.initialWaterplaneArea = S;
     if (h.hydroModel > 1) h.C.x = -h.vR.y / V;  // longitudinal centre from the pressure moments
     h.initialC = h.C;
-    h.gravityCentre = h.C;
     h.metacentre.transverse = h.mW.x.x / V + h.C.z;
     h.metacentre.longitudinal = h.C.z + h.mW.y.y / V;
     h.metacentre.stability = h.metacentricHeight;
     h.initialMetacentre = h.metacentre;
+    // The centre of gravity lies h under the transverse metacentre, above the centre of buoyancy
+    // in plan: the moments are taken about it, so h sets the ship's stiffness in roll.
     h.gravityHeight = h.metacentre.transverse - h.metacentricHeight;
+    h.gravityCentre = Point{h.C.x, h.C.y, h.gravityHeight};
     h.initialVF = h.vF;
     h.initialMW = h.mW;
     field.stepCount = 1;
@@ -430,6 +438,14 @@ void Pass::finish() {
 }
 
 }  // namespace
+
+void moveGravityCentre(Hull& hull, double previousHeight) {
+    Point before = hull.gravityCentre;
+    double lowering = hull.metacentricHeight - previousHeight;
+    hull.gravityHeight -= lowering;
+    hull.gravityCentre.z -= lowering;
+    hull.inMass = steinerMove(hull.inMass, before, hull.gravityCentre);
+}
 
 ShellVertex shellVertex(const Hull& hull, const Field& field, const Point& p, SeaCell& hint) {
     ShellVertex v;

@@ -38,8 +38,8 @@ struct ShellVertex {
 struct HydroVisitor {
     virtual ~HydroVisitor() = default;
     // halfSign is +1 for a triangle whose vertex heights sum to ≥ 0 in hull axes, else −1.
-    virtual void triangle(int triangleClass, int halfSign, const ShellVertex& a, const ShellVertex& b,
-                          const ShellVertex& c) = 0;
+    virtual void triangle(int triangleClass, int halfSign, const ShellVertex& a,
+                          const ShellVertex& b, const ShellVertex& c) = 0;
     virtual void waterline(const Hull& hull) = 0;
 };
 
@@ -48,6 +48,10 @@ struct HydroVisitor {
 // in the initial pass ends the program with a fatal alert. With a visitor it only classifies and
 // hands out the triangles.
 Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor = nullptr);
+
+// A new metacentric height (Hull::metacentricHeight) where previousHeight was in force: the centre
+// of gravity moves down by the difference (up for a smaller h), and the inertia with it.
+void moveGravityCentre(Hull& hull, double previousHeight);
 
 // Clears the sums before a computing pass (see the source for what the initial pass also clears).
 void resetHydrostatics(Hull& hull, const Field& field);
