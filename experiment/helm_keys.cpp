@@ -7,8 +7,10 @@
 #include "experiment/protocol.h"
 #include "experiment/settings_menus.h"
 #include "hull/export.h"
+#include "hull/hull_drawing.h"
 #include "hull/hull_file.h"
 #include "hull/hull_view.h"
+#include "sea/sea_drawing.h"
 #include "sea/sea_view.h"
 #include "window/events.h"
 #include "window/platform.h"
@@ -26,13 +28,8 @@ constexpr double HalfRudder = 0.05235987755982988;    // turn rate, rad/s (3°/s
 constexpr double FullRudder = 0.10471975511965977;    // turn rate, rad/s (6°/s)
 constexpr double HeelImpulse = 0.5235987755982988;    // π/6, rad (30°)
 
-// Bits of the sea mode: the sea model (0–1), the colouring (3–4), the water picture (5–6).
+// Bits of the sea mode: the sea model (0–1).
 constexpr std::uint8_t SeaModelBits = 0x03;
-constexpr int ColouringShift = 3, WaterShift = 5;
-constexpr std::uint8_t PictureBits = 0x78;
-// Bits of the hull's drawing mode: the picture (0–1), the plating as triangle edges (2).
-constexpr std::uint8_t DrawPictureBits = 0x03;
-constexpr std::uint8_t EdgesBit = 0x04;
 
 // The help screens: the keys of both windows, each pair a key and what it does; "§ " opens a
 // group whose title follows.
@@ -90,12 +87,6 @@ constexpr std::uint8_t ExportChoiceWidth = 47;
 
 bool shiftHeld(Window& window) {
     return (modifiers(&window) & ShiftKeys) != 0;
-}
-
-// A two-bit field of a mode byte stepped by ±1, modulo 4.
-std::uint8_t stepField(std::uint8_t mode, int shift, int step) {
-    int field = ((mode >> shift) + step) & 3;
-    return static_cast<std::uint8_t>((mode & ~(3 << shift)) | (field << shift));
 }
 
 // F2: the format chosen in a menu over the hull window, then the file beside the hull file.
@@ -157,16 +148,16 @@ bool seaKeys(SeaView& view, int code) {
             return true;
         case KeyDelete:
             if (shiftHeld(view)) {
-                field.seaMode &= static_cast<std::uint8_t>(~PictureBits);
+                field.seaMode &= static_cast<std::uint8_t>(~SeaPictureBits);
                 restartExperiment(ex, false);
             }
             view.aimAtSea();
             break;
         case KeyTab:
-            field.seaMode = stepField(field.seaMode, ColouringShift, shiftHeld(view) ? -1 : 1);
+            field.seaMode = stepColouring(field.seaMode, shiftHeld(view) ? -1 : 1);
             break;
         case ' ':
-            field.seaMode = stepField(field.seaMode, WaterShift, shiftHeld(view) ? -1 : 1);
+            field.seaMode = stepWater(field.seaMode, shiftHeld(view) ? -1 : 1);
             break;
         default:
             return view.View::keyboard(code);
@@ -181,7 +172,7 @@ bool hullKeys(HullView& view, int code) {
     switch (code) {
         case KeyEnter:
         case ' ':
-            hull.drawMode ^= EdgesBit;
+            hull.drawMode ^= DrawEdges;
             break;
         case KeyF1:
             helpBox(&view, HullTitle, HullFunctionKeys, HelpKeys, 1, 1);
@@ -210,8 +201,7 @@ bool hullKeys(HullView& view, int code) {
             break;
         case KeyTab:
             // The pictures in reverse order, with or without Shift; the edges bit stays.
-            hull.drawMode = static_cast<std::uint8_t>((hull.drawMode & ~DrawPictureBits) |
-                                                      ((hull.drawMode + 3) & DrawPictureBits));
+            hull.drawMode = previousPicture(hull.drawMode);
             break;
         default:
             return view.View::keyboard(code);

@@ -34,8 +34,6 @@ const char* const LagrangianLines[2] = {
     "Высокие волны с дрейфовыми течениями",
 };
 
-constexpr std::uint8_t ColouringShift = 3, WaterShift = 5;
-constexpr std::uint8_t PictureMask = 3;
 // The shortest kinematic sample the hull menu takes, minutes.
 constexpr double ShortestSampleMinutes = 0.5;
 
@@ -45,12 +43,6 @@ constexpr int Cancelled = 27;
 constexpr int WindowClosed = 0;
 bool ends(int result) {
     return result == Cancelled || result == WindowClosed || result < 0;
-}
-
-// A two-bit field of the sea mode stepped by ±1 modulo 4.
-std::uint8_t stepField(std::uint8_t mode, std::uint8_t shift, int step) {
-    int value = (((mode >> shift) & PictureMask) + step + 4) & PictureMask;
-    return static_cast<std::uint8_t>((mode & ~(PictureMask << shift)) | (value << shift));
 }
 
 const char* hydroModelText(int model) {
@@ -84,9 +76,9 @@ std::uint8_t seaModeAfter(std::uint8_t seaMode, int result, bool shift) {
         case 2:
             return seaMode ^ LagrangianFlag;
         case 3:
-            return stepField(seaMode, ColouringShift, step);
+            return stepColouring(seaMode, step);
         case 4:
-            return stepField(seaMode, WaterShift, step);
+            return stepWater(seaMode, step);
         default:
             return seaMode;
     }
@@ -180,10 +172,7 @@ void openHullMenuValues(Hull& hull, HullMenuValues& values) {
 
 std::uint8_t drawModeAfter(std::uint8_t drawMode, int result) {
     if (result == 12) return drawMode ^ DrawEdges;
-    if (result == 13) {
-        int picture = ((drawMode & PictureMask) + 3) & PictureMask;
-        return static_cast<std::uint8_t>((drawMode & ~PictureMask) | picture);
-    }
+    if (result == 13) return previousPicture(drawMode);
     return drawMode;
 }
 
@@ -258,7 +247,7 @@ void hullMenu(HullView& view) {
     for (;;) {
         items[1].text = hydroModelText(h.hydroModel);
         items[12].text = DrawEdgesNames[(h.drawMode & DrawEdges) ? 0 : 1];
-        items[13].text = DrawModeNames[h.drawMode & PictureMask];
+        items[13].text = DrawModeNames[h.drawMode & DrawModeMask];
         int result = menu.answer(start);
         start = result;
         if (result == 1) hydroModelMenu(ex, view);

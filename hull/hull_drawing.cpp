@@ -26,6 +26,10 @@ const char* const DrawModeNames[4] = {
     "Смоченная обшивка под поверхностью ватерлинии",
     "Обшивка корабельного корпуса и надводный борт",
 };
+std::uint8_t previousPicture(std::uint8_t drawMode) {
+    return static_cast<std::uint8_t>((drawMode & ~DrawModeMask) | ((drawMode + 3) & DrawModeMask));
+}
+
 const char* const DrawEdgesNames[2] = {
     "Контуры рёбер триангуляционного покрытия",
     "Закрашиваемая поверхность корабельной обшивки",

@@ -14,6 +14,8 @@ class View;
 // Bits 0–1 of Hull::drawMode: the picture; bit 2: the plating as edge outlines.
 constexpr std::uint8_t DrawModeMask = 3;
 constexpr std::uint8_t DrawEdges = 4;
+// The drawing mode with its picture one back (3 → 2 → 1 → 0 → 3), the edge bit kept.
+std::uint8_t previousPicture(std::uint8_t drawMode);
 // Names of the four pictures and of bit 2 (set, clear), as the settings menu shows them.
 extern const char* const DrawModeNames[4];
 extern const char* const DrawEdgesNames[2];

@@ -2,6 +2,7 @@
 // three wave trains as layers below it, the ship, the overlay and three lines of text.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace zarnia {
@@ -14,6 +15,11 @@ struct WaveTrain;
 // Colouring (seaMode bits 3–4) and water picture (bits 5–6).
 int colouringOf(int seaMode);
 int waterOf(int seaMode);
+// Both fields of the sea picture (bits 3–6), cleared to colouring and water 0 by their complement.
+constexpr int SeaPictureBits = 0x78;
+// The sea mode with its colouring, or its water picture, stepped by ±1 modulo 4.
+std::uint8_t stepColouring(int seaMode, int step);
+std::uint8_t stepWater(int seaMode, int step);
 // Names of the colourings and water pictures, as the sea menu shows them.
 extern const char* const ColouringNames[4];
 extern const char* const WaterNames[4];
