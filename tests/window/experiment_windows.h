@@ -19,9 +19,11 @@ namespace windowtest {
 struct ExperimentWindows {
     // With start, the sample hull is read and the experiment restarted (the initial hydrostatics
     // done) before the windows open; without, the windows open on an experiment with no hull.
-    explicit ExperimentWindows(bool start = true) {
-        experimenttest::writeSampleHull(folder, "Zarnia");
-        if (start) startExperiment(ex, "Zarnia.vsl");
+    // A hull named other than "Zarnia" has its own empty scenario, so a protocol is written.
+    explicit ExperimentWindows(bool start = true, const std::string& name = "Zarnia") {
+        experimenttest::writeSampleHull(folder, name);
+        if (name != "Zarnia") writeFile(folder / (name + ".vil"), "");
+        if (start) startExperiment(ex, name + ".vsl");
         hull = std::make_unique<HullView>(ex);
         if (start) {
             hull->aimAtHull();

@@ -45,17 +45,10 @@ void recordInfo(const char*, const char* text) {
 // The sample hull in a scratch folder, started, with both windows, the helm as their onKey (as
 // the program installs it) and the question and information boxes answered by the test. With a
 // name other than "Zarnia" the hull has its own empty scenario, so a protocol is written.
-struct HelmWindows {
-    explicit HelmWindows(const std::string& name = "Zarnia") {
+struct HelmWindows : ExperimentWindows {
+    explicit HelmWindows(const std::string& name = "Zarnia") : ExperimentWindows(true, name) {
         SDL_SetModState(KMOD_NONE);
         drain();
-        experimenttest::writeSampleHull(folder, name);
-        if (name != "Zarnia") writeFile(folder / (name + ".vil"), "");
-        startExperiment(ex, name + ".vsl");
-        hull = std::make_unique<HullView>(ex);
-        hull->aimAtHull();
-        hull->placeOnScreen();
-        sea = std::make_unique<SeaView>(ex);
         hull->onKey = [this](int code) { return helmKeys(ex, code); };
         sea->onKey = [this](int code) { return helmKeys(ex, code); };
         platform::setQuestionBoxFunction(answerQuestion);
@@ -68,8 +61,6 @@ struct HelmWindows {
         SDL_SetModState(KMOD_NONE);
         platform::setQuestionBoxFunction(nullptr);
         setMessageBoxFunction(nullptr);
-        sea.reset();
-        hull.reset();
     }
 
     // Types the characters into the window with the modifiers held, and handles them.
@@ -98,13 +89,6 @@ struct HelmWindows {
         ex.field.seaMode = static_cast<std::uint8_t>((ex.field.seaMode & ~3) | model);
         restartExperiment(ex, true);
     }
-
-    ScratchFolder folder{true};
-    QuietConsole console;
-    experimenttest::FixedClock clock;
-    Experiment ex;
-    std::unique_ptr<HullView> hull;
-    std::unique_ptr<SeaView> sea;
 };
 
 TEST(HelmKeys, EngineAndRudderOrdersInEitherWindow) {
@@ -372,7 +356,9 @@ TEST(HelmKeys, EscapeClosesAWindowOnlyAfterOk) {
 }
 
 // Where the system's box cannot be shown, the window asks itself: Escape there is Cancel, Enter OK.
-platform::Answer noSystemBox(const char*, const char*) { return platform::Answer::NotShown; }
+platform::Answer noSystemBox(const char*, const char*) {
+    return platform::Answer::NotShown;
+}
 
 TEST(HelmKeys, WithoutTheSystemsBoxTheWindowAsksItself) {
     HelmWindows w;
