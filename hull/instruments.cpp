@@ -137,22 +137,31 @@ void loadCardFrame(double k) {
 
 // ---- Card parts ----
 
+// A closed outline of the points in the outline's width and shade, then the shape filled as a
+// fan from its first point (which must see the whole shape) in the fill's shade; line width 1
+// after it.
+template <std::size_t N>
+void outlinedShape(const double (&points)[N][2], float width, int outlineColour,
+                   double outlineOpacity, int fillColour, double fillOpacity) {
+    glLineWidth(width);
+    setShade(outlineColour, 0, outlineOpacity);
+    glBegin(GL_LINE_LOOP);
+    for (const auto& p : points) put(p[0], p[1]);
+    glEnd();
+    glLineWidth(1);
+    setShade(fillColour, 0, fillOpacity);
+    glBegin(GL_TRIANGLE_FAN);
+    for (const auto& p : points) put(p[0], p[1]);
+    glEnd();
+}
+
 // The ship's icon along the ordered course: outline, then a translucent fill.
 void drawShipIcon(double course, double k) {
     glPushMatrix();
     glRotated((HalfPi - course) * DegreesPerRadian, 0, 0, 1);
     glScaled(1 / k, 1 / k, 1);
-    glLineWidth(2);
-    setShade(12, 0, 0.75);
-    glBegin(GL_LINE_LOOP);
-    for (const auto& p : IconOutline) put(p[0], p[1]);
-    glEnd();
-    glLineWidth(1);
-    setShade(6, 0, 0.3);
     // A fan from the bow: the outline is star-shaped about it.
-    glBegin(GL_TRIANGLE_FAN);
-    for (const auto& p : IconOutline) put(p[0], p[1]);
-    glEnd();
+    outlinedShape(IconOutline, 2, 12, 0.75, 6, 0.3);
     glPopMatrix();
 }
 
@@ -215,17 +224,8 @@ void drawOwnWave(const Hull& hull) {
                                  {a - 0.5 * lambda, 0},
                                  {a - 0.9 * lambda, -0.6 * w},
                                  {a - lambda, -w}};
-    glLineWidth(8);
-    setShade(1, 0, 0.3);
-    glBegin(GL_LINE_LOOP);
-    for (const auto& p : points) put(p[0], p[1]);
-    glEnd();
-    glLineWidth(1);
-    setShade(9, 0, 0.3);
     // A fan from the apex, which sees the whole wedge.
-    glBegin(GL_TRIANGLE_FAN);
-    for (const auto& p : points) put(p[0], p[1]);
-    glEnd();
+    outlinedShape(points, 8, 1, 0.3, 9, 0.3);
 }
 
 // The initial waterplane as a fan of triangles from the centre, hull metres.
