@@ -85,6 +85,28 @@ int exportChoiceNamed(const char* name) {
     return 0;
 }
 
+// Whether argv[i] is the option name, given as "name VALUE" (then i moves to the value) or as
+// "name=VALUE"; value is the text after it, or null when none follows.
+bool isOption(const char* name, int argc, const char* const* argv, int& i, const char*& value) {
+    const char* arg = argv[i];
+    std::size_t n = std::strlen(name);
+    if (std::strncmp(arg, name, n) != 0 || (arg[n] != '\0' && arg[n] != '=')) return false;
+    value = arg[n] == '=' ? arg + n + 1 : (i + 1 < argc ? argv[++i] : nullptr);
+    return true;
+}
+
+// A whole text that reads as a finite number.
+bool finiteNumber(const char* text, double& number) {
+    char* end = nullptr;
+    number = std::strtod(text, &end);
+    return *text != '\0' && *end == '\0' && std::isfinite(number);
+}
+
+// The text itself for an error message, or a word for an empty one.
+std::string shown(const char* text) {
+    return *text ? text : "an empty text";
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -97,46 +119,35 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     };
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        const char* value = nullptr;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             line.action = CommandLine::Action::Help;
         } else if (std::strcmp(arg, "--version") == 0) {
             line.action = CommandLine::Action::Version;
-        } else if (std::strcmp(arg, "--export") == 0 || std::strncmp(arg, "--export=", 9) == 0) {
-            const char* format = arg[8] == '=' ? arg + 9 : (i + 1 < argc ? argv[++i] : nullptr);
-            if (!format) return fail("--export needs a format: obj, dc2, dc3 or dc3-plating");
+        } else if (isOption("--export", argc, argv, i, value)) {
+            if (!value) return fail("--export needs a format: obj, dc2, dc3 or dc3-plating");
             if (line.exportChoice != 0) return fail("more than one --export");
-            line.exportChoice = exportChoiceNamed(format);
+            line.exportChoice = exportChoiceNamed(value);
             if (line.exportChoice == 0)
-                return fail(std::string("unknown export format ") + format +
+                return fail(std::string("unknown export format ") + value +
                             " (obj, dc2, dc3 or dc3-plating)");
-        } else if (std::strcmp(arg, "--batch") == 0 || std::strncmp(arg, "--batch=", 8) == 0) {
-            const char* value = arg[7] == '=' ? arg + 8 : (i + 1 < argc ? argv[++i] : nullptr);
+        } else if (isOption("--batch", argc, argv, i, value)) {
             if (!value) return fail("--batch needs the model time in seconds");
             if (batch) return fail("more than one --batch");
             batch = true;
-            char* end = nullptr;
-            double seconds = std::strtod(value, &end);
-            if (*value == '\0' || *end != '\0' || !std::isfinite(seconds) || seconds <= 0)
-                return fail(std::string("--batch needs a positive number of seconds, not ") +
-                            (*value ? value : "an empty text"));
-            line.batchSeconds = seconds;
-        } else if (std::strcmp(arg, "--csv") == 0 || std::strncmp(arg, "--csv=", 6) == 0) {
-            const char* value = arg[5] == '=' ? arg + 6 : (i + 1 < argc ? argv[++i] : nullptr);
+            if (!finiteNumber(value, line.batchSeconds) || line.batchSeconds <= 0)
+                return fail("--batch needs a positive number of seconds, not " + shown(value));
+        } else if (isOption("--csv", argc, argv, i, value)) {
             if (!value || *value == '\0') return fail("--csv needs a file name");
             if (!line.csvPath.empty()) return fail("more than one --csv");
             line.csvPath = value;
-        } else if (std::strcmp(arg, "--heel") == 0 || std::strncmp(arg, "--heel=", 7) == 0) {
-            const char* value = arg[6] == '=' ? arg + 7 : (i + 1 < argc ? argv[++i] : nullptr);
+        } else if (isOption("--heel", argc, argv, i, value)) {
             if (!value) return fail("--heel needs an angle in degrees");
             if (heel) return fail("more than one --heel");
             heel = true;
-            char* end = nullptr;
-            double degrees = std::strtod(value, &end);
-            if (*value == '\0' || *end != '\0' || !std::isfinite(degrees) ||
-                std::abs(degrees) >= 90)
-                return fail(std::string("--heel needs an angle between -90 and 90 degrees, not ") +
-                            (*value ? value : "an empty text"));
-            line.heelDegrees = degrees;
+            if (!finiteNumber(value, line.heelDegrees) || std::abs(line.heelDegrees) >= 90)
+                return fail("--heel needs an angle between -90 and 90 degrees, not " +
+                            shown(value));
         } else if (std::strcmp(arg, "--") == 0) {
             // Everything after "--" is a file name, even when it begins with "-".
             for (++i; i < argc; ++i) {
