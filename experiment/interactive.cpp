@@ -71,8 +71,8 @@ int runInteractive(const std::string& hullArgument) {
     setTimer(&hull, PictureTickMs, [&](Window*) {
         if (refreshing) return false;
         refreshing = true;
-        if (alive(&hull)) hull.draw();
-        if (alive(&sea)) sea.draw();
+        hull.draw();  // a closed window draws nothing
+        sea.draw();
         showShipState(ex, false);
         refreshing = false;
         return false;

@@ -127,8 +127,8 @@ void drawFrames(const Hull& h) {
 // with its normal on the sea positions, coloured by its class and side, and the waterline.
 class PlatingPainter final : public HydroVisitor {
   public:
-    PlatingPainter(const Hull& hull, std::uint8_t drawMode)
-        : hull_(hull), mode_(drawMode & DrawModeMask), edges_((drawMode & DrawEdges) != 0) {}
+    explicit PlatingPainter(std::uint8_t drawMode)
+        : mode_(drawMode & DrawModeMask), edges_((drawMode & DrawEdges) != 0) {}
 
     // The triangles are gathered and drawn in one call per sweep: the renderer's cost per call is
     // far above its cost per triangle.
@@ -232,7 +232,6 @@ class PlatingPainter final : public HydroVisitor {
                                          static_cast<float>(c.b), static_cast<float>(c.a)});
     }
 
-    const Hull& hull_;
     int mode_;
     bool edges_;
     std::vector<float> vertices_, normals_, colours_;
@@ -386,7 +385,7 @@ void drawPlating(Experiment& ex, std::uint8_t drawMode) {
     // The plating is cut by the sea: nothing to cut before the initial hydrostatics (a pass then
     // would be taken for the initial one and fix the reference waterline).
     if (ex.field.stepCount == 0 || ex.field.rows == 0) return;
-    PlatingPainter painter(ex.hull, drawMode);
+    PlatingPainter painter(drawMode);
     updateHydrostatics(ex.hull, ex.field, &painter);
     painter.flush();
 }

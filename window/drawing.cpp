@@ -97,8 +97,9 @@ void lines(const std::vector<Point>& pairs) {
 }
 
 void arrow(const Point& a, const Point& b, double headLength, int index) {
-    std::vector<Point> segments;
-    segments.reserve(18);
+    // Drawing runs on the one user-interface thread: the storage is kept from arrow to arrow.
+    static std::vector<Point> segments;
+    segments.clear();
     arrowSegments(a, b, headLength, segments);
     pickColor(index);
     lines(segments);

@@ -121,12 +121,12 @@ void View::setUp3D() {
     computePalette();
 }
 
-void View::setUpCamera() {
+void View::loadCamera(double fieldOfView, double nearPlane, double farPlane) {
     activate(false);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     double aspect = height > 0 ? static_cast<double>(width) / height : 1;
-    gluPerspective(FieldOfView, aspect, -1, 1);
+    gluPerspective(fieldOfView, aspect, nearPlane, farPlane);
     gluLookAt(0, 0, distance, lookAt.x, lookAt.y, lookAt.z, 0, 1, 0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -135,8 +135,11 @@ void View::setUpCamera() {
     glRotated(turn, 0, 0, 1);
 }
 
+void View::setUpCamera() {
+    loadCamera(FieldOfView, -1, 1);
+}
+
 void View::setUpCamera(double fieldOfView, double sceneRadius) {
-    activate(false);
     // Depth of the scene's origin along the line of sight; every point of the scene lies within
     // sceneRadius of it, and the planes are put there. The near plane keeps at least 1/4096 of
     // the far one, which leaves the 24-bit depth buffer centimetres at a kilometre.
@@ -146,19 +149,10 @@ void View::setUpCamera(double fieldOfView, double sceneRadius) {
     double originDepth = sightLength > 0 ? -dot(eye, sight) / sightLength : std::abs(distance);
     double farPlane = std::max(originDepth + sceneRadius, 1.0);
     double nearPlane = std::max(originDepth - sceneRadius, farPlane / 4096);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    double aspect = height > 0 ? static_cast<double>(width) / height : 1;
-    gluPerspective(fieldOfView, aspect, nearPlane, farPlane);
-    gluLookAt(0, 0, distance, lookAt.x, lookAt.y, lookAt.z, 0, 1, 0);
+    loadCamera(fieldOfView, nearPlane, farPlane);
     glDepthRange(0, 1);
     glClearDepth(1);
     glDepthFunc(GL_LEQUAL);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotated(tilt - 90, 1, 0, 0);
-    glRotated(bank, 0, 1, 0);
-    glRotated(turn, 0, 0, 1);
 }
 
 bool View::draw() {

@@ -28,7 +28,7 @@ constexpr double DefaultDistancePerWidth = 0.8;
 extern double homeDistance;
 
 class View : public Window {
-public:
+  public:
     // A Window with the camera; distance is the eye's distance from the look-at plane (0: 0.8 ×
     // the client width).
     View(const char* title, int x, int y, int width, int height, double distance);
@@ -54,8 +54,10 @@ public:
     double distance = 0;  // z of the eye before the scene rotations; negative in practice
     int lastX = 0, lastY = 0;
 
-private:
+  private:
     void setUp3D();
+    // Viewport, the perspective with these planes, the eye and the scene's rotations.
+    void loadCamera(double fieldOfView, double nearPlane, double farPlane);
 };
 
 }  // namespace zarnia

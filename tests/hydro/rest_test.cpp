@@ -25,12 +25,7 @@ TEST(ShipAtRest, StaysAtRestInCalmWater) {
         EXPECT_GT(cb, 0.5);
         EXPECT_LT(cb, 0.65);
 
-        double lastReport = 0;
-        for (int step = 0; step < 300; ++step) {
-            field.modelTime += field.subStep;
-            updateHydrostatics(hull, field);
-            moveShip(hull, field, lastReport, false);
-        }
+        stepShip(hull, field, 300);
         Point att = hull.attitudes[-1];
         EXPECT_NEAR(hull.position.z, 0, 1e-3) << "model " << model;
         EXPECT_NEAR(hull.position.x, 0, 1e-3) << "model " << model;
@@ -38,7 +33,8 @@ TEST(ShipAtRest, StaysAtRestInCalmWater) {
         EXPECT_NEAR(att.x, 0, 1e-4) << "model " << model;
         EXPECT_NEAR(att.y, 0, 1e-4) << "model " << model;
         EXPECT_NEAR(att.z, -hull.course, 1e-6) << "model " << model;
-        EXPECT_NEAR(hull.volume, hull.initialVolume, 1e-3 * hull.initialVolume) << "model " << model;
+        EXPECT_NEAR(hull.volume, hull.initialVolume, 1e-3 * hull.initialVolume)
+            << "model " << model;
     }
 }
 
@@ -47,7 +43,9 @@ namespace {
 // Counts the triangles a drawing pass hands out.
 struct TriangleCounter : HydroVisitor {
     int triangles = 0;
-    void triangle(int, int, const ShellVertex&, const ShellVertex&, const ShellVertex&) override { ++triangles; }
+    void triangle(int, int, const ShellVertex&, const ShellVertex&, const ShellVertex&) override {
+        ++triangles;
+    }
     void waterline(const Hull&) override {}
 };
 

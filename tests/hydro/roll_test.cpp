@@ -45,11 +45,9 @@ RollPeriod freeRoll(double h, double first = 0) {
     heelImpulse(hull, 3 * Pi / 180);
 
     std::vector<double> crossings;
-    double lastReport = 0, previous = 0;
+    double previous = 0;
     for (int step = 0; step * field.subStep < 40; ++step) {
-        field.modelTime += field.subStep;
-        updateHydrostatics(hull, field);
-        moveShip(hull, field, lastReport, false);
+        stepShip(hull, field, 1);
         double heel = hull.attitudes[-1].x;
         if (step > 0 && previous < 0 && heel >= 0)
             crossings.push_back(field.modelTime - field.subStep * heel / (heel - previous));
@@ -92,12 +90,7 @@ TEST(FreeRoll, AtRestWithGravityAboveBuoyancy) {
         startMotion(hull);
         updateHydrostatics(hull, field);
         ASSERT_GT(hull.gravityCentre.z, hull.C.z);
-        double lastReport = 0;
-        for (int step = 0; step < 300; ++step) {
-            field.modelTime += field.subStep;
-            updateHydrostatics(hull, field);
-            moveShip(hull, field, lastReport, false);
-        }
+        stepShip(hull, field, 300);
         Point att = hull.attitudes[-1];
         EXPECT_NEAR(hull.position.z, 0, 1e-3) << "model " << model;
         EXPECT_NEAR(att.x, 0, 1e-4) << "model " << model;

@@ -9,6 +9,8 @@
 #include "hull/hull_file.h"
 #include "hull/sample_hull.h"
 #include "hull/shell.h"
+#include "hydro/hydrostatics.h"
+#include "hydro/motion.h"
 #include "sea/field.h"
 
 // The default sea area with every node at rest: the calm sea, level 0 everywhere.
@@ -36,8 +38,18 @@ inline std::unique_ptr<zarnia::Hull> sampleHull() {
 // The experiment reset's starting state of the motion: one zero entry in each history and the
 // hull's axes turned to its ordered course.
 inline void startMotion(zarnia::Hull& hull) {
-    for (zarnia::PointList* h : {&hull.track, &hull.velocities, &hull.attitudes, &hull.rotations,
-                                 &hull.courseLog})
+    for (zarnia::PointList* h :
+         {&hull.track, &hull.velocities, &hull.attitudes, &hull.rotations, &hull.courseLog})
         h->append({});
     zarnia::rotateZ(hull, -hull.course);
+}
+
+// Sub-steps of a ship in a sea that stands still: the hydrostatic pass, then the motion.
+inline void stepShip(zarnia::Hull& hull, zarnia::Field& field, int steps) {
+    double lastReport = 0;
+    for (int step = 0; step < steps; ++step) {
+        field.modelTime += field.subStep;
+        zarnia::updateHydrostatics(hull, field);
+        zarnia::moveShip(hull, field, lastReport, false);
+    }
 }
