@@ -537,9 +537,10 @@ struct ReadEnd {
     bool failed = false;  // a read error: the position is not to be trusted
 };
 
-// "file, line N: «text»" for messages about a scenario line.
+// "file, line N: «text»" for messages about a scenario line, the file by its name alone.
 std::string lineReference(const std::string& path, int number, const std::string& text) {
-    return path + ", строка " + std::to_string(number) + ": «" + text + "»";
+    return std::string(fileNamePart(path.c_str())) + ", строка " +
+           std::to_string(number) + ": «" + text + "»";
 }
 
 // Reads the scenario lines of an open file up to its first empty line or its end, noting in lines
@@ -582,7 +583,7 @@ void showRefusedLines(const ScenarioLines& lines) {
     std::string more = lines.refused.size() > 1
                            ? " (и ещё строк: " + std::to_string(lines.refused.size() - 1) + ")"
                            : "";
-    printAt(2, 9, "  >>> не число в сценарии, значение оставлено прежним: %s%s",
+    printAt(2, 9, "  >>> не число, значение прежнее: %s%s",
             lines.refused.front().c_str(), more.c_str());
     setColor(7);
 }
