@@ -634,20 +634,18 @@ void readScenario(Experiment& ex, TrainSetting (&settings)[3], ScenarioLines* no
     ex.protocol.stoppedAtEmptyLine = end.atEmptyLine;
 }
 
-void openSea(Experiment& ex, const TrainSetting (&defaults)[3]) {
-    TrainSetting settings[3] = {defaults[0], defaults[1], defaults[2]};
-    ScenarioLines lines;
-    readScenario(ex, settings, &lines);
-    Field& field = ex.field;
-    // Everything is checked before anything is allocated: each train must be able to have a
-    // grid, and all the grids together must stay within their bound.
+std::string seaRefusal(const Field& field, const TrainSetting (&settings)[3],
+                       const ScenarioLines& lines) {
+    char text[1024];
     for (int k = 0; k < 3; ++k) {
         const TrainSetting& s = settings[k];
         if (!(s.wavelength > 0) || !std::isfinite(s.steepness) || !std::isfinite(s.direction)) {
-            alert("Сценарий: волнение «%s» не строится (λ=%g м, α=%g, A=%g°, акватория %g×%g м)",
-                  field.trains[k].name, s.wavelength, s.steepness, s.direction, field.length,
-                  field.width);
-            return;
+            std::snprintf(text, sizeof text,
+                          "Сценарий: волнение «%s» не строится (λ=%g м, α=%g, A=%g°, акватория "
+                          "%g×%g м)",
+                          field.trains[k].name, s.wavelength, s.steepness, s.direction,
+                          field.length, field.width);
+            return text;
         }
     }
     double nodes = seaNodes(field, settings);
@@ -656,19 +654,33 @@ void openSea(Experiment& ex, const TrainSetting (&defaults)[3]) {
         int shortest = 0;
         for (int k = 1; k < 3; ++k)
             if (settings[k].wavelength < settings[shortest].wavelength) shortest = k;
-        std::string line = !lines.wavelength[shortest].empty() ? lines.wavelength[shortest]
-                           : !lines.area.empty()             ? lines.area
-                                                               : std::string("без строки сценария");
-        alert("Сценарий: сетка моря из %.0f узлов больше предела %.0f (акватория %g×%g м, "
-              "λ=%g м) — %s",
-              nodes, MaxSeaNodes, field.length, field.width, settings[shortest].wavelength,
-              line.c_str());
+        const std::string& line = !lines.wavelength[shortest].empty() ? lines.wavelength[shortest]
+                                                                      : lines.area;
+        std::snprintf(text, sizeof text,
+                      "Сценарий: сетка моря из %.0f узлов больше предела %.0f (акватория %g×%g м, "
+                      "λ=%g м) — %s",
+                      nodes, MaxSeaNodes, field.length, field.width, settings[shortest].wavelength,
+                      line.empty() ? "без строки сценария" : line.c_str());
+        return text;
+    }
+    return {};
+}
+
+void openSea(Experiment& ex, const TrainSetting (&defaults)[3]) {
+    TrainSetting settings[3] = {defaults[0], defaults[1], defaults[2]};
+    ScenarioLines lines;
+    readScenario(ex, settings, &lines);
+    // Everything is checked before anything is allocated.
+    std::string refusal = seaRefusal(ex.field, settings, lines);
+    if (!refusal.empty()) {
+        alert("%s", refusal.c_str());
         return;
     }
     // What remains is a single train's grid beyond 8193 nodes along a side, within the bound
     // only for a sea area far longer than wide.
-    if (!setupSea(field, settings)) {
-        alert("Сценарий: волнение не строится (акватория %g×%g м)", field.length, field.width);
+    if (!setupSea(ex.field, settings)) {
+        alert("Сценарий: волнение не строится (акватория %g×%g м)", ex.field.length,
+              ex.field.width);
         return;
     }
     writeProtocolHeader(ex);

@@ -73,6 +73,13 @@ struct ScenarioLines {
 // given, receives where the values came from.
 void readScenario(Experiment& ex, TrainSetting (&settings)[3], ScenarioLines* lines = nullptr);
 
+// Why the sea of these settings cannot be set up, as the message to show, or empty when it can:
+// a train without a positive wavelength or with a steepness or direction that is not finite, or
+// grids beyond MaxSeaNodes in all (then naming the line that set the shortest wavelength, or the
+// sea area). Allocates nothing.
+std::string seaRefusal(const Field& field, const TrainSetting (&settings)[3],
+                       const ScenarioLines& lines);
+
 // The sea of the experiment after the Field's defaults: the scenario, the three trains, the sea
 // grid, and the protocol header when a protocol is open. A train the scenario makes impossible
 // (no positive wavelength, a grid beyond its limit) or grids beyond MaxSeaNodes in all end the
