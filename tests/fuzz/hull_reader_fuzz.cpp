@@ -30,10 +30,11 @@ Field& calmSea() {
     return *field;
 }
 
-// Points an input may declare. The reader's own bound is far higher, and a hull that large takes
-// seconds to build and float: the campaign would spend its time on a few such inputs. At this size
-// a step that is quadratic in the points still shows as a time-out, while a run stays short. The
-// tests run the full-size inputs.
+#ifdef ZARNIA_FUZZ_CAMPAIGN
+// Points an input may declare in a campaign. The reader's own bound is far higher, and a hull that
+// large takes seconds to build and float: the campaign would spend its time on a few such inputs.
+// At this size a step that is quadratic in the points still shows as a time-out, while a run stays
+// short. The replay of the corpus and the tests run inputs of every size.
 constexpr long MostDeclaredPoints = 50000;
 
 // The sum of the first numbers of the data lines: at least the counts of points declared.
@@ -52,6 +53,7 @@ long declaredPoints(std::string_view text) {
     }
     return sum;
 }
+#endif
 
 }  // namespace
 
@@ -65,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Hull hull;
     hull.hullPath = "fuzz.vsl";
     std::string_view text(reinterpret_cast<const char*>(data), size);
+#ifdef ZARNIA_FUZZ_CAMPAIGN
     if (declaredPoints(text) > MostDeclaredPoints) return 0;
+#endif
     if (!readHullText(hull, text)) return 0;
     // One export an input, the choice by the input's length: printing every point in all four
     // formats would take most of each run.

@@ -22,10 +22,12 @@ namespace {
 // At most this many lines of an input are read: enough for every keyword several times over.
 constexpr int MostLines = 64;
 
+#ifdef ZARNIA_FUZZ_CAMPAIGN
 // Grid nodes an input's sea may have to be set up and stepped. The program's bound is far higher,
 // and a sea that large takes most of a second to allocate and lay: the campaign would spend its
 // time there. The refusals beyond the bound are still reached; the tests run the full sizes.
 constexpr double MostNodes = 200000;
+#endif
 
 std::string& samplePath() {
     static std::string path;
@@ -77,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             scenarioLine(ex, line.data(), settings);
         }
         if (!seaRefusal(ex.field, settings, ScenarioLines{}).empty()) return 0;
+#ifdef ZARNIA_FUZZ_CAMPAIGN
         if (seaNodes(ex.field, settings) > MostNodes) return 0;
+#endif
         if (!setupSea(ex.field, settings)) return 0;
         restartExperiment(ex, true);
         seaStep(ex.field, ex.field.modelTime + ex.field.subStep);
