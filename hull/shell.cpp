@@ -208,7 +208,7 @@ void dropRepeatsBelowBase(PointList& list) {
 // point in their order, each one between the neighbours it finds among the width points and the
 // points joined before it. Each width segment is refined on its own, so the work grows with the
 // points joined, not with the product of the two tables. False, with why, when more points would
-// join than a hull may have.
+// join than MaxAddedPoints.
 bool joinProfileToWidth(const PointList& profile, const ProfileSpan& span, PointList& width,
                         std::string* why) {
     std::vector<int> byHeight;
@@ -235,9 +235,9 @@ bool joinProfileToWidth(const PointList& profile, const ProfileSpan& span, Point
     for (int i = 0; i + 1 < width.count(); ++i) {
         const auto [first, end] = between(width[i].z, width[i + 1].z);
         joining += static_cast<long>(end - first);
-        if (joining > MaxHullPoints) {
+        if (joining > MaxAddedPoints) {
             if (why)
-                *why = "контур: при сшивке добавилось бы больше " + std::to_string(MaxHullPoints) +
+                *why = "контур: при сшивке добавилось бы больше " + std::to_string(MaxAddedPoints) +
                        " точек";
             return false;
         }
@@ -431,9 +431,9 @@ bool outlineRunsByPair(const Hull& hull, const PointList& outline,
     };
     long found = 0;
     sweep([&](int, const std::vector<int>& open) { found += static_cast<long>(open.size()); });
-    if (found > MaxHullPoints) {
+    if (found > MaxAddedPoints) {
         if (why)
-            *why = "контур: между шпангоутами легло бы больше " + std::to_string(MaxHullPoints) +
+            *why = "контур: между шпангоутами легло бы больше " + std::to_string(MaxAddedPoints) +
                    " точек";
         return false;
     }

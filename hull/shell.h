@@ -46,10 +46,13 @@ struct ShellStrip {
     void appendFore(int index) { append(static_cast<std::uint32_t>(index)); }
 };
 
-// The most points a hull may have: as read from its file (all its lines together), and again as
-// added while its geometry is built (profile points joined to the width tables, outline points
-// lodged into frames). The largest real hull files hold some hundred thousand points.
+// The most points a hull file may hold, all its lines together. The largest real hull files hold
+// some hundred thousand points.
 constexpr long MaxHullPoints = 2000000;
+// The most points one outline may add while the hull is built: profile points joined to its width
+// table, and its points lodged into the frames between whose stations they lie. A real outline adds
+// tens.
+constexpr long MaxAddedPoints = 100000;
 
 // Below this height a point lies on the waterline plane z = 0 (m).
 constexpr double WaterlineTolerance = 0.00001;
@@ -57,7 +60,7 @@ constexpr double WaterlineTolerance = 0.00001;
 // Turns the raw lists of a freshly read hull into its working geometry: outlines, end frames,
 // origin, waterline vertices, outline runs, centre-line closing and the plating. The width lists
 // are the stern and stem half-breadth tables as read, (0, y, z) points.
-// False, with why when given, for a hull whose building would exceed MaxHullPoints (or an outline
+// False, with why when given, for a hull whose building would exceed MaxAddedPoints (or an outline
 // that winds across the frames' stations beyond any real hull).
 bool buildHullGeometry(Hull& hull, PointList& sternWidth, PointList& stemWidth,
                        std::string* why = nullptr);
@@ -67,7 +70,7 @@ bool buildHullGeometry(Hull& hull, PointList& sternWidth, PointList& stemWidth,
 // at a height, otherwise the foremost; stationX is the abscissa of the outline's nearest frame,
 // used when the profile is empty. An empty width table leaves the profile as it is. The width
 // table is used up as working storage.
-// False, with why when given, when more points would join than MaxHullPoints.
+// False, with why when given, when more points would join than MaxAddedPoints.
 bool mergeContour(PointList& profile, PointList& width, bool isStern, double stationX,
                   std::string* why = nullptr);
 
@@ -79,7 +82,7 @@ void splitAtWaterline(PointList& list, const Point& origin, bool isOutline);
 
 // Lodges the runs of outline points that lie between two neighbouring file frames into one of
 // them: stem runs into the fore frame of the pair, stern runs into the aft frame.
-// False, with why when given, when the runs would exceed MaxHullPoints or the lodging work bound.
+// False, with why when given, when the runs would exceed MaxAddedPoints or the lodging work bound.
 bool lodgeContourRuns(Hull& hull, std::string* why = nullptr);
 
 // Gives every non-empty frame a first and a last point on the centre plane (y = 0).

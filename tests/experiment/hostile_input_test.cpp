@@ -99,15 +99,15 @@ std::vector<HostileHull> hostileHulls() {
     // 10 000 frames of 99 999 points each: every line within its limit, the whole far beyond.
     {
         std::string text = Title + "10000 0\n10 2 1\n0\n0\n";
-        for (int i = 0; i < 10000; ++i) text += "99999 " + std::to_string(i) + "\n";
+        for (int i = 0; i < 10000; ++i) text.append("99999 ").append(std::to_string(i)).append("\n");
         hulls.push_back({"10 000 frames of 99 999 points", text + "0\n0\n", "больше предела 2000000"});
     }
     // A stern profile zigzagging 100 000 times through the heights of a 100 000-point width table.
     {
         std::string profile = "100000", width = "100000";
         for (int i = 0; i < 100000; ++i) {
-            profile += " " + std::to_string(i % 2) + " " + std::to_string(i * 1e-4);
-            width += " " + std::to_string((i * 7919) % 100000 / 100000.0) + " 1";
+            profile.append(" ").append(std::to_string(i % 2)).append(" ").append(std::to_string(i * 1e-4));
+            width.append(" ").append(std::to_string((i * 7919) % 100000 / 100000.0)).append(" 1");
         }
         hulls.push_back({"a zigzag stern outline",
                          Title + "1 0\n10 2 1\n" + profile + "\n" + width + "\n" + OneFrame + "0\n0\n",
@@ -117,7 +117,7 @@ std::vector<HostileHull> hostileHulls() {
     {
         std::string stem = "100000";
         for (int i = 0; i < 100000; ++i)
-            stem += " " + std::to_string(0.5 + 0.0001 * (i % 3)) + (i % 2 ? " 0.5" : " 5");
+            stem.append(" ").append(std::to_string(0.5 + 0.0001 * (i % 3))).append(i % 2 ? " 0.5" : " 5");
         hulls.push_back({"a stem outline winding across a station",
                          Title + "2 0\n10 2 1\n0\n0\n3 0 0 0 -1 0 5 0\n" +
                              "100000 0 " + repeated("0 2 ", 50000) + "\n0\n" + stem + "\n",
@@ -126,10 +126,10 @@ std::vector<HostileHull> hostileHulls() {
     // 5 000 frames on one station and a stem outline of 100 000 points along it.
     {
         std::string stem = "100000";
-        for (int i = 0; i < 100000; ++i) stem += " " + std::to_string(i * 1e-5) + " 0";
+        for (int i = 0; i < 100000; ++i) stem.append(" ").append(std::to_string(i * 1e-5)).append(" 0");
         hulls.push_back({"5 000 frames on one station",
                          Title + "5000 0\n10 2 1\n0\n0\n" + repeated(OneFrame, 5000) + "0\n" + stem + "\n",
-                         "контур: между шпангоутами легло бы больше 2000000 точек"});
+                         "контур: между шпангоутами легло бы больше 100000 точек"});
     }
     return hulls;
 }

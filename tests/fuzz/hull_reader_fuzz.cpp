@@ -35,7 +35,7 @@ Field& calmSea() {
 // large takes seconds to build and float: the campaign would spend its time on a few such inputs.
 // At this size a step that is quadratic in the points still shows as a time-out, while a run stays
 // short. The replay of the corpus and the tests run inputs of every size.
-constexpr long MostDeclaredPoints = 50000;
+constexpr long MostDeclaredPoints = 20000;
 
 // The sum of the first numbers of the data lines: at least the counts of points declared.
 long declaredPoints(std::string_view text) {
