@@ -93,79 +93,62 @@ void computedSea(Field& field, const Point& ship, const Point& step) {
 
 namespace {
 
-// Index of the cell holding grid coordinate g, limited to 0 … last (also for a NaN).
+// Index of the cell holding grid coordinate g, ⌊g⌋ limited to 0 … last (0 for a NaN). Within
+// the limits truncation is the floor; it is cheaper than the library's floor on processors
+// without a rounding instruction.
 int clampedIndex(double g, int last) {
-    double c = std::floor(g);
-    if (!(c >= 0)) return 0;
-    return c > last ? last : static_cast<int>(c);
+    if (!(g >= 0)) return 0;
+    return g >= last + 1.0 ? last : static_cast<int>(g);
 }
 
 }  // namespace
 
 double seaLevel(const Field& field, double x, double y) {
-    SeaCell start;
-    return seaLevel(field, x, y, start);
-}
-
-double seaLevel(const Field& field, double x, double y, SeaCell& hint) {
     const SeaGrid& g = field.grid;
     int lastColumn = g.columnCount() - 2, lastRow = g.rowCount() - 2;
     double gx = (field.length / 2 + x) / field.cellSize;
     double gy = y / field.cellSize + rowOrigin(field);
-    int c, r;
-    double fx, fy;
+    int c = clampedIndex(gx, lastColumn);
+    int r = clampedIndex(gy, lastRow);
     if (!field.lagrangian()) {
-        c = clampedIndex(gx, lastColumn);
-        r = clampedIndex(gy, lastRow);
-        fx = gx - c;
-        fy = gy - r;
-    } else {
-        // The nodes have moved: walk from the resting cell (or the cell of a point found just
-        // before, when the caller keeps one) towards the point, one cell at a time, the axis with
-        // the larger overshoot first, never stepping back along an axis.
-        bool hinted = hint.row >= 0 && hint.row <= lastRow && hint.column >= 0 && hint.column <= lastColumn;
-        c = hinted ? hint.column : clampedIndex(gx, lastColumn);
-        r = hinted ? hint.row : clampedIndex(gy, lastRow);
-        int lastStepX = 0, lastStepY = 0;
-        const Point* corner = &g(r, c);
-        const Point* right = &g(r, c + 1);
-        const Point* top = &g(r + 1, c);
-        for (int n = 0; n < 24; ++n) {
-            int stepX = 0, stepY = 0;
-            double overX = 0, overY = 0;
-            if (x < corner->x && c >= 1) {
-                stepX = -1, overX = corner->x - x;
-            } else if (x > right->x && c < lastColumn) {
-                stepX = 1, overX = x - right->x;
-            }
-            if (y < corner->y && r >= 1) {
-                stepY = -1, overY = corner->y - y;
-            } else if (y > top->y && r < lastRow) {
-                stepY = 1, overY = y - top->y;
-            }
-            if (stepX == 0 && stepY == 0) break;
-            if (stepX != 0 && (stepY == 0 || overX >= overY)) {
-                if (stepX == -lastStepX) break;
-                c += stepX;
-                lastStepX = stepX;
-            } else {
-                if (stepY == -lastStepY) break;
-                r += stepY;
-                lastStepY = stepY;
-            }
-            corner = &g(r, c);
-            right = &g(r, c + 1);
-            top = &g(r + 1, c);
-        }
-        fx = (x - corner->x) / (right->x - corner->x);
-        fy = (y - corner->y) / (top->y - corner->y);
-        hint = {r, c};
-        const Point& far = g(r + 1, c + 1);
-        return fx * ((1 - fy) * right->z + fy * far.z) + (1 - fx) * ((1 - fy) * corner->z + fy * top->z);
+        double fx = gx - c, fy = gy - r;
+        SeaGrid::Cell n = g.cell(r, c);
+        return fx * ((1 - fy) * n.right->z + fy * n.far->z) +
+               (1 - fx) * ((1 - fy) * n.corner->z + fy * n.top->z);
     }
-    hint = {r, c};
-    return fx * ((1 - fy) * g(r, c + 1).z + fy * g(r + 1, c + 1).z) +
-           (1 - fx) * ((1 - fy) * g(r, c).z + fy * g(r + 1, c).z);
+    // The nodes have moved: walk from the resting cell towards the point, one cell at a time,
+    // the axis with the larger overshoot first, never stepping back along an axis.
+    int lastStepX = 0, lastStepY = 0;
+    SeaGrid::Cell cell = g.cell(r, c);
+    for (int n = 0; n < 24; ++n) {
+        int stepX = 0, stepY = 0;
+        double overX = 0, overY = 0;
+        if (x < cell.corner->x && c >= 1) {
+            stepX = -1, overX = cell.corner->x - x;
+        } else if (x > cell.right->x && c < lastColumn) {
+            stepX = 1, overX = x - cell.right->x;
+        }
+        if (y < cell.corner->y && r >= 1) {
+            stepY = -1, overY = cell.corner->y - y;
+        } else if (y > cell.top->y && r < lastRow) {
+            stepY = 1, overY = y - cell.top->y;
+        }
+        if (stepX == 0 && stepY == 0) break;
+        if (stepX != 0 && (stepY == 0 || overX >= overY)) {
+            if (stepX == -lastStepX) break;
+            c += stepX;
+            lastStepX = stepX;
+        } else {
+            if (stepY == -lastStepY) break;
+            r += stepY;
+            lastStepY = stepY;
+        }
+        cell = g.cell(r, c);
+    }
+    double fx = (x - cell.corner->x) / (cell.right->x - cell.corner->x);
+    double fy = (y - cell.corner->y) / (cell.top->y - cell.corner->y);
+    return fx * ((1 - fy) * cell.right->z + fy * cell.far->z) +
+           (1 - fx) * ((1 - fy) * cell.corner->z + fy * cell.top->z);
 }
 
 Point seaPoint(const Field& field, const Point& p) {

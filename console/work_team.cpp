@@ -1,0 +1,139 @@
+#include "console/work_team.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+
+namespace zarnia {
+
+namespace {
+
+// The claim word of a run: its generation (bits 32–63), its chunk count (bits 16–31) and the
+// next free chunk (bits 0–15). A helper takes a chunk by raising the next free chunk of the
+// word it has read; a word of a finished run no longer matches, so a late helper takes nothing.
+constexpr int CountShift = 16, GenerationShift = 32;
+constexpr std::uint64_t FieldMask = 0xFFFF;
+constexpr int MostChunks = 0xFFFF;
+constexpr int MostHelpers = 15;
+
+int freeChunk(std::uint64_t word) {
+    return static_cast<int>(word & FieldMask);
+}
+int chunkCount(std::uint64_t word) {
+    return static_cast<int>((word >> CountShift) & FieldMask);
+}
+
+std::atomic<int> teamLimit{0};
+
+// Set while the thread runs chunks: a run asked for from inside a chunk runs on its own.
+thread_local bool insideChunk = false;
+
+class Team {
+  public:
+    explicit Team(int helpers) {
+        for (int i = 0; i < helpers; ++i) {
+            try {
+                std::thread(&Team::help, this, i + 1).detach();
+                ++helpers_;
+            } catch (const std::system_error&) {
+                break;  // no more threads: the team works with those it has
+            }
+        }
+    }
+
+    int size() const { return helpers_ + 1; }
+
+    // False when another run is in progress (a second caller works alone).
+    bool run(int count, const std::function<void(int)>& chunk) {
+        if (busy_.test_and_set(std::memory_order_acquire)) return false;
+        task_ = &chunk;
+        done_.store(0, std::memory_order_relaxed);
+        ++generation_;
+        claim_.store(generation_ << GenerationShift |
+                         static_cast<std::uint64_t>(count) << CountShift,
+                     std::memory_order_release);
+        wake_.fetch_add(1, std::memory_order_release);
+        wake_.notify_all();
+        work();
+        // What is left is a chunk a helper holds: sleep until it ends.
+        int done = done_.load(std::memory_order_acquire);
+        while (done < count) {
+            done_.wait(done, std::memory_order_acquire);
+            done = done_.load(std::memory_order_acquire);
+        }
+        busy_.clear(std::memory_order_release);
+        return true;
+    }
+
+  private:
+    // Takes free chunks of the present run until none is left.
+    void work() {
+        std::uint64_t word = claim_.load(std::memory_order_acquire);
+        while (freeChunk(word) < chunkCount(word)) {
+            if (!claim_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
+                continue;
+            int count = chunkCount(word);
+            insideChunk = true;
+            (*task_)(freeChunk(word));
+            insideChunk = false;
+            if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done_.notify_all();
+            word = claim_.load(std::memory_order_acquire);
+        }
+    }
+
+    // Helper number (1, 2, …): works on what a run leaves free, unless the team is limited to
+    // fewer threads, then sleeps until the next run is published.
+    void help(int number) {
+        for (;;) {
+            unsigned seen = wake_.load(std::memory_order_acquire);
+            int limit = teamLimit.load(std::memory_order_relaxed);
+            if (limit == 0 || number < limit) work();
+            wake_.wait(seen, std::memory_order_acquire);
+        }
+    }
+
+    int helpers_ = 0;
+    std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
+    const std::function<void(int)>* task_ = nullptr;  // written before its run is published
+    std::uint64_t generation_ = 0;                   // written by the running caller only
+    std::atomic<std::uint64_t> claim_{0};
+    std::atomic<int> done_{0};
+    std::atomic<unsigned> wake_{0};
+};
+
+// The team lives as long as the process: its helpers sleep between runs, and at the end of the
+// process they are stopped with it (they hold nothing that must be released).
+Team* team() {
+    static Team* const t = [] {
+        int helpers = std::clamp(omp_get_max_threads() - 1, 0, MostHelpers);
+        return helpers > 0 ? new Team(helpers) : nullptr;
+    }();
+    return t;
+}
+
+}  // namespace
+
+void runChunks(int count, const std::function<void(int)>& chunk) {
+    int limit = teamLimit.load(std::memory_order_relaxed);
+    Team* t = count > 1 && count <= MostChunks && !insideChunk && limit != 1 ? team() : nullptr;
+    if (t && t->size() > 1 && t->run(count, chunk)) return;
+    for (int k = 0; k < count; ++k) chunk(k);
+}
+
+int workTeamSize() {
+    Team* t = team();
+    int size = t ? t->size() : 1;
+    int limit = teamLimit.load(std::memory_order_relaxed);
+    return limit > 0 ? std::min(size, limit) : size;
+}
+
+void limitWorkTeam(int threads) {
+    teamLimit.store(std::max(threads, 0), std::memory_order_relaxed);
+}
+
+}  // namespace zarnia
