@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <system_error>
 #include <thread>
@@ -19,6 +20,8 @@ constexpr int CountShift = 16, GenerationShift = 32;
 constexpr std::uint64_t FieldMask = 0xFFFF;
 constexpr int MostChunks = 0xFFFF;
 constexpr int MostHelpers = 15;
+// How long a helper stays awake (yielding) after a run before it sleeps.
+constexpr std::chrono::microseconds AwakeAfterRun{20};
 
 int freeChunk(std::uint64_t word) {
     return static_cast<int>(word & FieldMask);
@@ -87,12 +90,19 @@ class Team {
     }
 
     // Helper number (1, 2, …): works on what a run leaves free, unless the team is limited to
-    // fewer threads, then sleeps until the next run is published.
+    // fewer threads, then sleeps until the next run is published. A pass of the hull is two runs
+    // in a row: for a short while after a run the helper gives its processor away instead of
+    // sleeping, so that a run following at once finds it awake. Waking a sleeping thread takes
+    // the system some ten microseconds, a good part of a run.
     void help(int number) {
         for (;;) {
             unsigned seen = wake_.load(std::memory_order_acquire);
             int limit = teamLimit.load(std::memory_order_relaxed);
             if (limit == 0 || number < limit) work();
+            auto until = std::chrono::steady_clock::now() + AwakeAfterRun;
+            while (wake_.load(std::memory_order_acquire) == seen &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
             wake_.wait(seen, std::memory_order_acquire);
         }
     }

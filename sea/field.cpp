@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/work_team.h"
 #include "sea/wave_experiment.h"
 
 namespace zarnia {
@@ -78,16 +79,11 @@ void sampledSea(Field& field) {
 void computedSea(Field& field, const Point& ship, const Point& step) {
     SchemeSettings settings{field.subStep, field.timeDivisor, field.lagrangian()};
     WaveInstant at = field.instant(ship);
-    // Each section touches only its own train; the sea grid is sampled after the join.
-#pragma omp parallel sections
-    {
-#pragma omp section
-        advanceTrain(field.trains[Surge], settings, at, step);
-#pragma omp section
-        advanceTrain(field.trains[Swell], settings, at, step);
-#pragma omp section
-        advanceTrain(field.trains[WindWave], settings, at, step);
-    }
+    // One chunk per train on the work team, the largest grid first: on two threads one takes the
+    // wind wave, the other the swell and then the surge. A train is advanced by one thread alone,
+    // so its values do not depend on the threads; the sea grid is sampled after all three.
+    static constexpr int Order[3] = {WindWave, Swell, Surge};
+    runChunks(3, [&](int k) { advanceTrain(field.trains[Order[k]], settings, at, step); });
     sampledSea(field);
 }
 

@@ -101,8 +101,8 @@ void resetTrains(Field& field);
 void theoreticalSea(Field& field, const Point& ship);
 // Sea models 2 and 3: the grid sampled from the trains' own grids.
 void sampledSea(Field& field);
-// Sea models 2 and 3: one sub-step of the three train grids (three parallel sections, surge,
-// swell, wind wave), then sampledSea. step is the ship's last step taken backwards.
+// Sea models 2 and 3: one sub-step of the three train grids (one chunk each on the work team),
+// then sampledSea. step is the ship's last step taken backwards.
 void computedSea(Field& field, const Point& ship, const Point& step);
 
 // The sea elevation at the ship-relative horizontal point (x, y), from the grid: a bilinear mix of
