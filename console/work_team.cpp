@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <system_error>
@@ -125,6 +126,20 @@ Team* team() {
     }();
     return t;
 }
+
+// The OpenMP runtime's threads (the sea picture's loops) sleep while they wait for work instead of
+// spinning, unless the user has chosen a wait policy or a spin count: on a machine shared with
+// other work a spinning thread takes the processor from the one that has work. The runtime reads
+// its settings when it is loaded, before any constructor of the program runs, so they are set
+// from the program's pre-initialisation, which runs earlier still.
+void passiveWaitByDefault(int, char**, char**) {
+    if (!std::getenv("OMP_WAIT_POLICY") && !std::getenv("GOMP_SPINCOUNT"))
+        setenv("OMP_WAIT_POLICY", "passive", 0);
+}
+#if defined(__linux__)
+__attribute__((section(".preinit_array"), used)) void (*const passiveWaitEntry)(int, char**, char**) =
+    passiveWaitByDefault;
+#endif
 
 }  // namespace
 

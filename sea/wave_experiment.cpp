@@ -62,8 +62,9 @@ RingChange ringChange(const WaveTrain& train, const WaveInstant& later,
     thread_local std::vector<double> work;
     int n = train.columns, m = train.rows, count = 2 * (n + m);
     std::size_t size = static_cast<std::size_t>(count);
-    work.assign(8 * size, 0.0);
+    if (work.size() < 8 * size) work.resize(8 * size);
     double *x = work.data(), *y = x + size, *later3 = y + size, *earlier3 = later3 + 3 * size;
+    std::fill(later3, later3 + 6 * size, 0.0);  // the kernel adds to them
     for (int index = 0; index < count; ++index) {
         int i, j;
         ringNode(index, n, m, i, j);
