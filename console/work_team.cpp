@@ -21,8 +21,23 @@ constexpr int CountShift = 16, GenerationShift = 32;
 constexpr std::uint64_t FieldMask = 0xFFFF;
 constexpr int MostChunks = 0xFFFF;
 constexpr int MostHelpers = 15;
-// How long a helper stays awake (yielding) after a run before it sleeps.
+// How long a helper stays awake (yielding) after a run before it sleeps, and how long the caller
+// watches a chunk a helper holds before it sleeps.
 constexpr std::chrono::microseconds AwakeAfterRun{20};
+constexpr std::chrono::microseconds WatchHeldChunk{30};
+// The caller judges the helpers over windows of 32 runs: after two stalls (it had to sleep for a
+// helper's chunk) or with less than a quarter of the chunks run by helpers, it works alone for
+// the next 1000 runs (a few tenths of a second of the batch run), then tries the team again.
+constexpr int WindowRuns = 32;
+constexpr int StallsToWorkAlone = 2;
+constexpr int RunsAlone = 1000;
+
+// A hint to the processor that this is a wait loop (lets the other hyperthread run).
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 int freeChunk(std::uint64_t word) {
     return static_cast<int>(word & FieldMask);
@@ -51,9 +66,17 @@ class Team {
 
     int size() const { return helpers_ + 1; }
 
-    // False when another run is in progress (a second caller works alone).
+    // False when another run is in progress (a second caller works alone), or while the caller
+    // works alone because the helpers did not pay: on a machine with more work than processors a
+    // helper gets a processor late or loses it while it holds a chunk, and waking it costs the
+    // caller more than the chunks it takes. One thread alone is then faster.
     bool run(int count, const std::function<void(int)>& chunk) {
         if (busy_.test_and_set(std::memory_order_acquire)) return false;
+        if (aloneRuns_ > 0) {
+            --aloneRuns_;
+            busy_.clear(std::memory_order_release);
+            return false;
+        }
         task_ = &chunk;
         done_.store(0, std::memory_order_relaxed);
         ++generation_;
@@ -62,20 +85,43 @@ class Team {
                      std::memory_order_release);
         wake_.fetch_add(1, std::memory_order_release);
         wake_.notify_all();
-        work();
-        // What is left is a chunk a helper holds: sleep until it ends.
+        int own = work();
+        // What is left is a chunk a helper holds. It normally ends within microseconds: watch it
+        // for a short while (a sleeping caller's processor goes to other work at once, and it can
+        // take long to get it back), then sleep until it ends.
         int done = done_.load(std::memory_order_acquire);
+        auto until = std::chrono::steady_clock::now() + WatchHeldChunk;
+        for (int n = 1; done < count && (n % 64 != 0 || std::chrono::steady_clock::now() < until);
+             ++n) {
+            pause();
+            done = done_.load(std::memory_order_acquire);
+        }
+        bool stalled = done < count;
         while (done < count) {
             done_.wait(done, std::memory_order_acquire);
             done = done_.load(std::memory_order_acquire);
         }
+        noteRun(stalled, count, own);
         busy_.clear(std::memory_order_release);
         return true;
     }
 
   private:
-    // Takes free chunks of the present run until none is left.
-    void work() {
+    // Counts a run: whether it stalled (the caller slept for a helper's chunk), and how many of
+    // its chunks the helpers ran. Each window of runs ends with the verdict.
+    void noteRun(bool stalled, int count, int ownChunks) {
+        windowStalls_ += stalled;
+        windowChunks_ += count;
+        windowHelped_ += count - ownChunks;
+        if (++windowRuns_ < WindowRuns) return;
+        bool poor = windowStalls_ >= StallsToWorkAlone || windowHelped_ * 4 < windowChunks_;
+        if (poor) aloneRuns_ = RunsAlone;
+        windowRuns_ = windowStalls_ = windowChunks_ = windowHelped_ = 0;
+    }
+
+    // Takes free chunks of the present run until none is left; returns how many it ran.
+    int work() {
+        int ran = 0;
         std::uint64_t word = claim_.load(std::memory_order_acquire);
         while (freeChunk(word) < chunkCount(word)) {
             if (!claim_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
@@ -86,8 +132,10 @@ class Team {
             (*task_)(freeChunk(word));
             insideChunk = false;
             if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done_.notify_all();
+            ++ran;
             word = claim_.load(std::memory_order_acquire);
         }
+        return ran;
     }
 
     // Helper number (1, 2, …): works on what a run leaves free, unless the team is limited to
@@ -109,6 +157,10 @@ class Team {
     }
 
     int helpers_ = 0;
+    // Of the caller's runs (only the caller reads and writes these): the present window's runs,
+    // stalls, chunks and chunks the helpers ran, and how many runs are left to work alone.
+    int windowRuns_ = 0, windowStalls_ = 0, windowChunks_ = 0, windowHelped_ = 0;
+    int aloneRuns_ = 0;
     std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
     const std::function<void(int)>* task_ = nullptr;  // written before its run is published
     std::uint64_t generation_ = 0;                   // written by the running caller only
