@@ -141,7 +141,9 @@ std::shared_ptr<const ShellTable> makeShellTable(const Hull& h) {
     };
 
     // The closing triangles between the starboard and port sides of each outline: vertex 2i is
-    // point i as the closing takes it (y negated on the stem), 2i + 1 its mirror image.
+    // point i as the closing takes it (y negated on the stem), 2i + 1 its mirror image. Every
+    // triangle of the walk is taken in the order that makes its normal point out of the hull, so
+    // that the volume, the waterplane and the pressure sums come out with their physical signs.
     for (int outline = 0; outline < 2; ++outline) {
         const PointList& l = outline == 0 ? h.sternContour : h.stemContour;
         int base = static_cast<int>(t->local.size());
