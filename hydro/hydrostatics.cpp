@@ -501,13 +501,13 @@ struct Pass {
         double* immersion = h.vertexImmersion.data();
         const Point* local = t.local.data();
         const int* twin = t.twin.data();
+        // The sea positions, then the levels as one pass over the array.
+        for (int v = first; v < end; ++v) sea[v] = toGlobal(hull, local[v]);
+        seaLevels(field, end - first, sea + first, level + first);
         for (int v = first; v < end; ++v) {
             if (twin[v] >= 0) {
                 sea[v] = sea[twin[v]];
                 level[v] = level[twin[v]];
-            } else {
-                sea[v] = toGlobal(hull, local[v]);
-                level[v] = seaLevel(field, sea[v].x, sea[v].y);
             }
             immersion[v] = level[v] - sea[v].z;
         }

@@ -99,14 +99,33 @@ int clampedIndex(double g, int last) {
 
 }  // namespace
 
-double seaLevel(const Field& field, double x, double y) {
-    const SeaGrid& g = field.grid;
-    int lastColumn = g.columnCount() - 2, lastRow = g.rowCount() - 2;
-    double gx = (field.length / 2 + x) / field.cellSize;
-    double gy = y / field.cellSize + rowOrigin(field);
+namespace {
+
+// What every sea-level look-up reads of the field, taken once for many look-ups.
+struct LevelGrid {
+    const SeaGrid& g;
+    double halfLength, cellSize, rowOrigin;
+    int lastColumn, lastRow;
+    bool lagrangian;
+
+    explicit LevelGrid(const Field& field)
+        : g(field.grid),
+          halfLength(field.length / 2),
+          cellSize(field.cellSize),
+          rowOrigin((field.rows - 1) / 2.0),
+          lastColumn(field.grid.columnCount() - 2),
+          lastRow(field.grid.rowCount() - 2),
+          lagrangian(field.lagrangian()) {}
+
+    double level(double x, double y) const;
+};
+
+inline double LevelGrid::level(double x, double y) const {
+    double gx = (halfLength + x) / cellSize;
+    double gy = y / cellSize + rowOrigin;
     int c = clampedIndex(gx, lastColumn);
     int r = clampedIndex(gy, lastRow);
-    if (!field.lagrangian()) {
+    if (!lagrangian) {
         double fx = gx - c, fy = gy - r;
         SeaGrid::Cell n = g.cell(r, c);
         return fx * ((1 - fy) * n.right->z + fy * n.far->z) +
@@ -145,6 +164,17 @@ double seaLevel(const Field& field, double x, double y) {
     double fy = (y - cell.corner->y) / (cell.top->y - cell.corner->y);
     return fx * ((1 - fy) * cell.right->z + fy * cell.far->z) +
            (1 - fx) * ((1 - fy) * cell.corner->z + fy * cell.top->z);
+}
+
+}  // namespace
+
+double seaLevel(const Field& field, double x, double y) {
+    return LevelGrid(field).level(x, y);
+}
+
+void seaLevels(const Field& field, int count, const Point* at, double* level) {
+    LevelGrid grid(field);
+    for (int k = 0; k < count; ++k) level[k] = grid.level(at[k].x, at[k].y);
 }
 
 Point seaPoint(const Field& field, const Point& p) {

@@ -111,6 +111,8 @@ void computedSea(Field& field, const Point& ship, const Point& step);
 // The walk starts from the point's own resting cell, so that the level is a function of the point
 // alone: the same for every caller, in every order and on every thread.
 double seaLevel(const Field& field, double x, double y);
+// The same for count points at once: level[k] = seaLevel (at[k].x, at[k].y).
+void seaLevels(const Field& field, int count, const Point* at, double* level);
 // (p.x, p.y, seaLevel (p.x, p.y)).
 Point seaPoint(const Field& field, const Point& p);
 
