@@ -97,10 +97,6 @@ int clampedIndex(double g, int last) {
     return g >= last + 1.0 ? last : static_cast<int>(g);
 }
 
-}  // namespace
-
-namespace {
-
 // What every sea-level look-up reads of the field, taken once for many look-ups.
 struct LevelGrid {
     const SeaGrid& g;
