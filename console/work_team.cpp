@@ -26,7 +26,7 @@ constexpr int MostHelpers = 15;
 constexpr std::chrono::microseconds AwakeAfterRun{20};
 constexpr std::chrono::microseconds WatchHeldChunk{30};
 // The caller judges the helpers over windows of 32 runs: after two stalls (it had to sleep for a
-// helper's chunk) or with less than an eighth of the chunks run by helpers, it works alone for
+// helper's chunk) or with less than a quarter of the chunks run by helpers, it works alone for
 // the next 1000 runs (a few tenths of a second of the batch run), then tries the team again.
 constexpr int WindowRuns = 32;
 constexpr int StallsToWorkAlone = 2;
@@ -114,7 +114,7 @@ class Team {
         windowChunks_ += count;
         windowHelped_ += count - ownChunks;
         if (++windowRuns_ < WindowRuns) return;
-        bool poor = windowStalls_ >= StallsToWorkAlone || windowHelped_ * 8 < windowChunks_;
+        bool poor = windowStalls_ >= StallsToWorkAlone || windowHelped_ * 4 < windowChunks_;
         if (poor) aloneRuns_ = RunsAlone;
         windowRuns_ = windowStalls_ = windowChunks_ = windowHelped_ = 0;
     }
