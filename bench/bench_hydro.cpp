@@ -1,12 +1,16 @@
 // One hydrostatic pass over the sample hull in waves: the cut of every shell triangle by the sea
-// surface, with one sea-level look-up per vertex, on one core.
+// surface, with one sea-level look-up per vertex, on one thread or on the work team (argument:
+// the threads, 0 for the default team).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "console/work_team.h"
 #include "hull/hull_file.h"
 #include "hull/sample_hull.h"
 #include "hull/shell.h"
@@ -44,10 +48,17 @@ std::unique_ptr<Setup> sampleInWaves() {
     return s;
 }
 
+// Threads of the pass: the argument, or the default team for 0.
+void useThreads(benchmark::State& state) {
+    int threads = static_cast<int>(state.range(0));
+    limitWorkTeam(threads);
+    state.counters["threads"] = workTeamSize();
+}
+
 // A pass per sub-step, the sea updated before it (the lazily filled blocks under the hull are
 // computed inside the pass, as in the running experiment).
 void BM_HydrostaticPass(benchmark::State& state) {
-    omp_set_num_threads(1);
+    useThreads(state);
     auto s = sampleInWaves();
     for (auto _ : state) {
         s->field->modelTime += s->field->subStep;
@@ -59,11 +70,23 @@ void BM_HydrostaticPass(benchmark::State& state) {
     state.counters["ns/triangle"] = benchmark::Counter(
         s->triangles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_HydrostaticPass)->Unit(benchmark::kMicrosecond);
+// On a machine shared with other work a parallel pass waits for a thread the system holds back;
+// the fastest of the repetitions shows the pass itself.
+double fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+BENCHMARK(BM_HydrostaticPass)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
 
 // The same pass again on a sea already computed: the cut and the integration alone.
 void BM_HydrostaticPassOnFilledSea(benchmark::State& state) {
-    omp_set_num_threads(1);
+    useThreads(state);
     auto s = sampleInWaves();
     s->field->modelTime += s->field->subStep;
     theoreticalSea(*s->field, s->hull.position);
@@ -75,7 +98,14 @@ void BM_HydrostaticPassOnFilledSea(benchmark::State& state) {
     state.counters["ns/triangle"] = benchmark::Counter(
         s->triangles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_HydrostaticPassOnFilledSea)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HydrostaticPassOnFilledSea)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
 
 // A motion step after the pass.
 void BM_MoveShip(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/work_team.h"
 #include "sea/field.h"
 #include "sea/wave_experiment.h"
 
@@ -34,11 +35,14 @@ std::unique_ptr<Field> defaultSea(std::uint8_t seaMode) {
     return field;
 }
 
-// Threads for one benchmark: the argument, or the default team for 0.
+// Threads for one benchmark: the argument, or the default team for 0 (the OpenMP loops and the
+// work team alike).
 void useThreads(benchmark::State& state) {
     static const int team = omp_get_max_threads();
+    workTeamSize();  // the work team forms with the default thread count
     int threads = static_cast<int>(state.range(0));
     omp_set_num_threads(threads > 0 ? threads : team);
+    limitWorkTeam(threads);
     state.counters["threads"] = threads > 0 ? threads : team;
 }
 
@@ -141,24 +145,17 @@ BENCHMARK(BM_HullSubStep)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-// advanceTrain of the three default trains for one sub-step (three parallel sections), Eulerian
-// (mode 2) and Lagrangian (mode 6), the ship at rest.
+// advanceTrain of the three default trains for one sub-step (one chunk per train on the work
+// team, as computedSea runs them), Eulerian (mode 2) and Lagrangian (mode 6), the ship at rest.
 void BM_AdvanceTrains(benchmark::State& state) {
     useThreads(state);
     auto field = defaultSea(static_cast<std::uint8_t>(state.range(1)));
     SchemeSettings settings{field->subStep, field->timeDivisor, field->lagrangian()};
+    static constexpr int Order[3] = {WindWave, Swell, Surge};
     for (auto _ : state) {
         field->modelTime += field->subStep;
         WaveInstant at = field->instant({});
-#pragma omp parallel sections
-        {
-#pragma omp section
-            advanceTrain(field->trains[Surge], settings, at, {});
-#pragma omp section
-            advanceTrain(field->trains[Swell], settings, at, {});
-#pragma omp section
-            advanceTrain(field->trains[WindWave], settings, at, {});
-        }
+        runChunks(3, [&](int k) { advanceTrain(field->trains[Order[k]], settings, at, {}); });
     }
 }
 BENCHMARK(BM_AdvanceTrains)
@@ -168,7 +165,9 @@ BENCHMARK(BM_AdvanceTrains)
     ->Args({1, 2})
     ->Args({1, 6})
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
 
 // Names of the vector entry points the kernel may call, by instruction set.
 const char* const VectorEntries[] = {"_ZGVeN8v_sin", "_ZGVdN4v_sin", "_ZGVbN2v_sin",

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,15 @@
 #include "hull/shell.h"
 
 namespace zarnia {
+
+// The hydrostatic pass's view of the plating (hydro/hydrostatics.cpp).
+struct ShellTable;
+// The waterline segments one chunk of the hydrostatic pass finds: triples as in Hull::waterline,
+// and the sea levels under the two ends of each.
+struct PassScratch {
+    std::vector<Point> waterline;
+    std::vector<double> waterlineLevel;
+};
 
 // The Base part is the ship's axes and origin in the sea frame.
 struct Hull : Base {
@@ -73,11 +83,14 @@ struct Hull : Base {
     // State of the pass: largest V so far, and the ship's motion the dynamic pressure sees.
     double peakVolume = 1e-5;
     Point shipVelocity, shipRotation;  // hull axes
-    // Work storage of the pass: the sea position of every frame point and the sea level under
-    // it, found once per pass (starboard points first, then their port mirror images).
-    std::vector<int> frameStart;
+    // Work storage of the pass: the plating as the pass walks it, made from the geometry when
+    // that changes (never altered once made, so copies of the hull share it); the sea position,
+    // sea level and immersion (level − z, positive under water) of each of its vertices; and the
+    // waterline pieces of each chunk of the walk.
+    std::shared_ptr<const ShellTable> shellTable;
     std::vector<Point> vertexSea;
-    std::vector<double> vertexLevel;
+    std::vector<double> vertexLevel, vertexImmersion;
+    std::vector<PassScratch> passScratch;
 
     // ---- Motion ----
     Point linearMultipliers{1, 1, 1}, angularMultipliers{1, 1, 1};  // per-step damping

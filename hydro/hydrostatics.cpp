@@ -1,9 +1,13 @@
 #include "hydro/hydrostatics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "console/alert.h"
+#include "console/work_team.h"
 #include "hull/shell.h"
 #include "hydro/motion.h"
 #include "sea/field.h"
@@ -18,46 +22,276 @@ const char* const HydroModelNames[HydroModelCount] = {
     "Давление с волновыми и ходовыми потоками воды",
 };
 
+// The plating as the pass walks it, made once from the hull's geometry.
+//
+// Every vertex the walk meets is listed once, in hull axes: first the points of the stern and the
+// stem outline (as the closing triangles take them, and mirrored), then frame by frame the
+// starboard points, their port images and, where a strip entry names no point, the origin. The
+// triangles keep the walk's order (stern closing, stem closing, then strip by strip the starboard
+// and the port side) and refer to the vertices by index. The walk is cut into a fixed number of
+// chunks of whole strips, each with the contiguous run of vertices it uses: the chunks are the
+// same whatever the number of threads, and their sums are added in chunk order, so the results do
+// not depend on it.
+struct ShellTable {
+    // The geometry the table was made from: the outlines and frames, then the strips' data.
+    std::vector<int> sizes;
+    std::vector<Point> points;
+    std::vector<std::uint32_t> strips;
+
+    std::vector<Point> local;
+    // The starboard vertex whose sea values a port vertex of the centre plane shares, else −1.
+    std::vector<int> twin;
+    struct Triangle {
+        int a, b, c;         // vertices in the order the triangle is classified
+        bool inCentrePlane;  // all three y = 0: closes nothing
+        // Of the whole triangle, from the hull-axes positions as integrateTriangle takes them:
+        double area;    // |N|
+        double volume;  // f, signed volume of the tetrahedron from the origin
+        Point moment;   // f·0.75·q, its first moment
+    };
+    std::vector<Triangle> triangles;
+    // Chunk k walks its triangles and, before that, finds its vertices: from its first vertex up
+    // to the next chunk's (whole frames, so a port image follows its twin in the same chunk).
+    struct Chunk {
+        int firstTriangle = 0, endTriangle = 0, firstVertex = 0, endVertex = 0;
+    };
+    std::vector<Chunk> chunks;
+};
+
 namespace {
 
 constexpr Point Ez{0, 0, 1};
 constexpr double MinArea = 1e-5;                         // m²: smaller triangles are ignored
 constexpr double HalfPerGravity = 0.050965282449595334;  // 1/(2g), s²/m
 constexpr std::uint32_t AftBit = ShellStrip::AftBit;
+// The walk is cut into this many chunks (fewer for a hull of few strips), whatever the threads.
+constexpr int PassChunks = 8;
 
 Point mirror(const Point& p) {
     return {p.x, -p.y, p.z};
 }
 
-// One pass over the shell: the hull, the sea, and what the pass is doing.
+// ---- The table and its geometry -------------------------------------------------------------
+
+template <class T>
+bool sameBytes(const T* a, const T* b, std::size_t n) {
+    return n == 0 || std::memcmp(a, b, n * sizeof(T)) == 0;
+}
+
+// Whether the table was made from the hull's present outlines, frames and strips.
+bool madeFrom(const ShellTable& t, const Hull& h) {
+    std::size_t lists = 2 + h.frames.size();
+    if (t.sizes.size() != lists + h.shell.size()) return false;
+    const PointList* outlines[2] = {&h.sternContour, &h.stemContour};
+    std::size_t list = 0, at = 0;
+    auto samePoints = [&](const PointList& l) {
+        std::size_t n = static_cast<std::size_t>(l.count());
+        if (static_cast<std::size_t>(t.sizes[list++]) != n || at + n > t.points.size()) return false;
+        bool same = n == 0 || sameBytes(&*l.begin(), &t.points[at], n);
+        at += n;
+        return same;
+    };
+    for (const PointList* l : outlines)
+        if (!samePoints(*l)) return false;
+    for (const PointList& f : h.frames)
+        if (!samePoints(f)) return false;
+    at = 0;
+    for (const ShellStrip& s : h.shell) {
+        std::size_t n = s.data.size();
+        if (static_cast<std::size_t>(t.sizes[list++]) != n || at + n > t.strips.size()) return false;
+        if (!sameBytes(s.data.data(), &t.strips[at], n)) return false;
+        at += n;
+    }
+    return true;
+}
+
+std::shared_ptr<const ShellTable> makeShellTable(const Hull& h) {
+    auto t = std::make_shared<ShellTable>();
+    // The geometry, to tell later whether it is still the hull's.
+    for (const PointList* l : {&h.sternContour, &h.stemContour}) {
+        t->sizes.push_back(l->count());
+        t->points.insert(t->points.end(), l->begin(), l->end());
+    }
+    for (const PointList& f : h.frames) {
+        t->sizes.push_back(f.count());
+        t->points.insert(t->points.end(), f.begin(), f.end());
+    }
+    for (const ShellStrip& s : h.shell) {
+        t->sizes.push_back(static_cast<int>(s.data.size()));
+        t->strips.insert(t->strips.end(), s.data.begin(), s.data.end());
+    }
+
+    auto addVertex = [&](const Point& p, int twin) {
+        t->local.push_back(p);
+        t->twin.push_back(twin);
+        return static_cast<int>(t->local.size()) - 1;
+    };
+    auto addTriangle = [&](int a, int b, int c) {
+        const Point &pa = t->local[static_cast<std::size_t>(a)],
+                    &pb = t->local[static_cast<std::size_t>(b)],
+                    &pc = t->local[static_cast<std::size_t>(c)];
+        ShellTable::Triangle tri{a, b, c, pa.y == 0 && pb.y == 0 && pc.y == 0, 0, 0, {}};
+        // The same expressions as integrateTriangle, so that the values are the same to the bit.
+        Point N = cross(pa - pc, pb - pc) / 2;
+        tri.area = norm(N);
+        Point q = (pa + pb + pc) / 3;
+        tri.volume = dot(pc, N) / 3;
+        tri.moment = tri.volume * 0.75 * q;
+        t->triangles.push_back(tri);
+    };
+
+    // The closing triangles between the starboard and port sides of each outline: vertex 2i is
+    // point i as the closing takes it (y negated on the stem), 2i + 1 its mirror image. Every
+    // triangle of the walk is taken in the order that makes its normal point out of the hull, so
+    // that the volume, the waterplane and the pressure sums come out with their physical signs.
+    for (int outline = 0; outline < 2; ++outline) {
+        const PointList& l = outline == 0 ? h.sternContour : h.stemContour;
+        int base = static_cast<int>(t->local.size());
+        for (int i = 0; i < l.count(); ++i) {
+            Point p = l[i];
+            if (outline == 1) p.y = -p.y;
+            addVertex(p, -1);
+            addVertex(mirror(p), -1);
+        }
+        for (int i = 1; i < l.count(); ++i) {
+            int U = base + 2 * (i - 1), W = base + 2 * i;
+            if (t->local[static_cast<std::size_t>(U)].y != 0) addTriangle(W + 1, U, U + 1);
+            if (t->local[static_cast<std::size_t>(W)].y != 0) addTriangle(W + 1, W, U);
+        }
+    }
+    int closingTriangles = static_cast<int>(t->triangles.size());
+
+    // A block of vertices per frame (and per strip, for a strip without its frames).
+    const int strips = static_cast<int>(h.shell.size());
+    const int blocks = std::max(static_cast<int>(h.frames.size()), strips + 1);
+    std::vector<int> blockStart(static_cast<std::size_t>(blocks) + 1);
+    std::vector<int> originOf(static_cast<std::size_t>(blocks), -1);
+    std::vector<int> stripTriangles(static_cast<std::size_t>(strips) + 1, closingTriangles);
+    auto entryPoint = [&](int s, std::uint32_t entry, int& frame, int& index) {
+        frame = entry & AftBit ? s : s + 1;
+        index = static_cast<int>(entry & ~AftBit);
+        return static_cast<std::size_t>(frame) < h.frames.size() &&
+               index < h.frames[static_cast<std::size_t>(frame)].count();
+    };
+    for (int j = 0; j < blocks; ++j) {
+        blockStart[static_cast<std::size_t>(j)] = static_cast<int>(t->local.size());
+        if (static_cast<std::size_t>(j) < h.frames.size()) {
+            const PointList& f = h.frames[static_cast<std::size_t>(j)];
+            int first = static_cast<int>(t->local.size());
+            for (int i = 0; i < f.count(); ++i) addVertex(f[i], -1);
+            // A point of the centre plane is its own mirror image: it shares the sea values.
+            for (int i = 0; i < f.count(); ++i) addVertex(mirror(f[i]), f[i].y == 0 ? first + i : -1);
+        }
+        // The origin, for the entries of strip j that name no point (as stripVertex gives it).
+        if (j < strips) {
+            const ShellStrip& s = h.shell[static_cast<std::size_t>(j)];
+            int frame, index;
+            for (int l = 1; l <= s.count() && originOf[static_cast<std::size_t>(j)] < 0; ++l)
+                if (!entryPoint(j, s.entry(l), frame, index))
+                    originOf[static_cast<std::size_t>(j)] = addVertex(Point{}, -1);
+        }
+    }
+    blockStart[static_cast<std::size_t>(blocks)] = static_cast<int>(t->local.size());
+
+    // The strips, starboard then port: entry l = 3 … n makes a triangle with the present aft
+    // and fore vertices and then replaces the one of its own frame.
+    for (int s = 0; s < strips; ++s) {
+        const ShellStrip& strip = h.shell[static_cast<std::size_t>(s)];
+        int n = strip.count();
+        if (n > 2) {
+            auto vertexOf = [&](int l, bool port) {
+                int frame, index;
+                if (!entryPoint(s, strip.entry(l), frame, index))
+                    return originOf[static_cast<std::size_t>(s)];
+                int count = h.frames[static_cast<std::size_t>(frame)].count();
+                return blockStart[static_cast<std::size_t>(frame)] + index + (port ? count : 0);
+            };
+            for (bool port : {false, true}) {
+                int aft = vertexOf(1, port), fore = vertexOf(2, port);
+                for (int l = 3; l <= n; ++l) {
+                    int v = vertexOf(l, port);
+                    if (!port)
+                        addTriangle(v, fore, aft);
+                    else
+                        addTriangle(v, aft, fore);
+                    (strip.entry(l) & AftBit ? aft : fore) = v;
+                }
+            }
+        }
+        stripTriangles[static_cast<std::size_t>(s) + 1] = static_cast<int>(t->triangles.size());
+    }
+
+    // Chunks of whole strips with about equal numbers of triangles; the closings go with the
+    // first. Strip s uses the blocks of frames s and s + 1.
+    int total = static_cast<int>(t->triangles.size());
+    int chunks = std::clamp(strips, 1, PassChunks);
+    int s = 0;
+    for (int k = 0; k < chunks; ++k) {
+        ShellTable::Chunk c;
+        c.firstTriangle = k == 0 ? 0 : stripTriangles[static_cast<std::size_t>(s)];
+        c.firstVertex = k == 0 ? 0 : blockStart[static_cast<std::size_t>(s)];
+        long long goal = static_cast<long long>(total) * (k + 1) / chunks;
+        if (k == chunks - 1)
+            s = strips;
+        else
+            while (s < strips && stripTriangles[static_cast<std::size_t>(s) + 1] <= goal) ++s;
+        c.endTriangle = stripTriangles[static_cast<std::size_t>(s)];
+        c.endVertex = k == chunks - 1 ? static_cast<int>(t->local.size())
+                                      : blockStart[static_cast<std::size_t>(s)];
+        t->chunks.push_back(c);
+    }
+    return t;
+}
+
+// The sums a chunk of the walk adds up (per ρ·g), added to the hull's in chunk order.
+struct Sums {
+    double volume = 0, wettedArea = 0, waterplaneArea = 0;
+    Point C, vF, vW, vS, vR;
+    Matrix mW, inMass;
+
+    void addTo(Hull& h) const {
+        h.volume += volume;
+        h.wettedArea += wettedArea;
+        h.waterplaneArea += waterplaneArea;
+        h.C += C;
+        h.vF += vF;
+        h.vW += vW;
+        h.vS += vS;
+        h.vR += vR;
+        h.mW += mW;
+        h.inMass += inMass;
+    }
+};
+
+// One chunk of a pass over the shell (or the waterplane fan): the hull, the sea, what the pass is
+// doing, and where the chunk's findings go.
 struct Pass {
-    Hull& hull;
-    Field& field;
+    const Hull& hull;
+    const Field& field;
     HydroVisitor* visitor;  // drawing pass when set
     bool initial;           // the sea's step counter is 0
-    bool dry = false;       // second sweep of a drawing pass
+    Sums& sums;
+    PassScratch& scratch;
+    bool dry = false;  // second sweep of a drawing pass
     int triangleClass = 0;
     int halfSign = 1;
 
-    SeaCell near;  // cell of the last point looked up: cut points come in close pairs
-
-    ShellVertex vertex(const Point& p) { return shellVertex(hull, field, p, near); }
+    ShellVertex vertex(const Point& p) const { return shellVertex(hull, field, p); }
 
     // Appends one oriented segment (normal, then its ends, running one way round the waterline);
     // the sea levels of the ends are kept beside it for the waterplane fan.
     void addWaterlineSegment(const Point& n, const ShellVertex& a, const ShellVertex& b) {
         // The dry sweep of a drawing pass meets every cut again; its segments are already there.
         if (dry) return;
-        hull.waterline.append(n);
         Point k = static_cast<const Matrix&>(hull) * cross(n, b.local - a.local);
         const ShellVertex& first = k.z < 0 ? b : a;
         const ShellVertex& second = k.z < 0 ? a : b;
-        hull.waterline.append(first.local);
-        hull.waterline.append(second.local);
-        hull.waterlineLevel.push_back(first.level);
-        hull.waterlineLevel.push_back(second.level);
+        scratch.waterline.push_back(n);
+        scratch.waterline.push_back(first.local);
+        scratch.waterline.push_back(second.local);
+        scratch.waterlineLevel.push_back(first.level);
+        scratch.waterlineLevel.push_back(second.level);
     }
-
     void shellTriangle(const ShellVertex& a, const ShellVertex& b, const ShellVertex& c) {
         if (visitor) {
             bool wanted = dry ? triangleClass > 0 : triangleClass <= 0;
@@ -144,17 +378,16 @@ struct Pass {
         double area = norm(N);
         if (area < MinArea) return;
         Point q = (a + b + c) / 3;
-        Hull& h = hull;
 
         // Signed volume of the tetrahedron from the hull origin, and its first moment.
         double f = dot(c, N) / 3;
-        h.volume += f;
-        h.C += f * 0.75 * q;
+        sums.volume += f;
+        sums.C += f * 0.75 * q;
         if (initial) addTetrahedronInertia(f, a, b, c);
 
         // The area vector in sea axes, where the pressures or the waterplane need it.
-        if (triangleClass < 0 && h.hydroModel < 2) {
-            h.wettedArea += area;
+        if (triangleClass < 0 && hull.hydroModel < 2) {
+            sums.wettedArea += area;
             return;
         }
         Point Ng = cross(A.sea - Cv.sea, B.sea - Cv.sea) / 2;
@@ -178,7 +411,7 @@ struct Pass {
             return same + 0.5 * mixed;
         };
         double sxx = square(&Point::x), syy = square(&Point::y), szz = square(&Point::z);
-        Matrix& I = hull.inMass;
+        Matrix& I = sums.inMass;
         I.x.x += k * (syy + szz);
         I.y.y += k * (sxx + szz);
         I.z.z += k * (sxx + syy);
@@ -192,8 +425,8 @@ struct Pass {
 
     void wettedSurface(const ShellVertex& A, const ShellVertex& B, const ShellVertex& Cv,
                        const Point& N, const Point& Ng, const Point& q, double area) {
-        Hull& h = hull;
-        h.wettedArea += area;
+        const Hull& h = hull;
+        sums.wettedArea += area;
         if (h.hydroModel < 2) return;
         // Hydrostatic pressure at the centroid's depth F (negative under water).
         Point s = toGlobal(h, q);
@@ -211,8 +444,8 @@ struct Pass {
                 qp = toLocal(h, s - delta * unit(cross(slope, Ng)));
             }
         }
-        h.vS += F * N;
-        h.vR += F * cross(qp - h.gravityCentre, N);
+        sums.vS += F * N;
+        sums.vR += F * cross(qp - h.gravityCentre, N);
         if (initial || h.hydroModel <= 2) return;
         // Dynamic pressure of the flow past the element: the ship's own motion, less the waves'
         // orbital velocity in the last model.
@@ -228,135 +461,93 @@ struct Pass {
         Point across = cross(t, w);
         double sign = onward > 0 ? 1 : onward < 0 ? -1 : 0;
         double P = (dot(across, across) - sign * onward * onward - dot(w, w)) * HalfPerGravity;
-        h.vS += P * N;
-        h.vR += P * cross(q - h.vD, N);
+        sums.vS += P * N;
+        sums.vR += P * cross(q - h.vD, N);
     }
 
     void waterplane(const ShellVertex& A, const ShellVertex& B, const ShellVertex& Cv,
                     const Point& Ng, const Point& q, double area) {
-        Hull& h = hull;
+        const Hull& h = hull;
         double z = dot(Ng, Ez);
-        h.waterplaneArea += z;
-        h.vF += z * q;
-        h.vW += Ng;
+        sums.waterplaneArea += z;
+        sums.vF += z * q;
+        sums.vW += Ng;
         if (h.hydroModel == 1) {
             // Force of the sea-level difference across the waterplane, horizontal in sea axes.
             double lambda = ((A.level + B.level) / 2 - Cv.level) / 2;
             Point push = lambda * Ng / area;
             push.z = 0;
             Point local = push / static_cast<const Tensor&>(h);
-            h.vS += local;
-            h.vR += cross(q - h.vD, local);
+            sums.vS += local;
+            sums.vR += cross(q - h.vD, local);
         }
         // Second moments of the fan triangle, from the waterline segment's ends.
         double w = z / 6;
         const Point &a = A.local, &b = B.local;
-        h.mW.x.x += w * (a.y * (a.y + b.y) + b.y * b.y);
-        h.mW.y.y += w * (a.x * (a.x + b.x) + b.x * b.x);
+        sums.mW.x.x += w * (a.y * (a.y + b.y) + b.y * b.y);
+        sums.mW.y.y += w * (a.x * (a.x + b.x) + b.x * b.x);
         double xy = w * (b.x * b.y + a.x * a.y + 0.5 * a.x * b.y + 0.5 * a.y * b.x);
-        h.mW.x.y += xy;
-        h.mW.y.x += xy;
+        sums.mW.x.y += xy;
+        sums.mW.y.x += xy;
     }
 
-    // The closing triangles between the starboard and port sides of an outline. Every triangle
-    // of the pass is taken in the order that makes its normal point out of the hull, so that the
-    // volume, the waterplane and the pressure sums come out with their physical signs.
-    void closeOutline(const PointList& outline, bool negate) {
-        for (int i = 1; i < outline.count(); ++i) {
-            Point U = outline[i - 1], W = outline[i];
-            if (negate) U.y = -U.y, W.y = -W.y;
-            if (U.y != 0) classifyTriangle(vertex(mirror(W)), vertex(U), vertex(mirror(U)));
-            if (W.y != 0) classifyTriangle(vertex(mirror(W)), vertex(W), vertex(U));
-        }
-    }
 
-    // The sea position and level of every frame point, both sides, for the strip walks: a shell
-    // point belongs to about six triangles, and the sea is looked up once for it.
-    void cacheFrameVertices() {
-        Hull& h = hull;
-        const int frames = static_cast<int>(h.frames.size());
-        h.frameStart.resize(static_cast<std::size_t>(frames) + 1);
-        int total = 0;
-        for (int j = 0; j < frames; ++j) {
-            h.frameStart[static_cast<std::size_t>(j)] = total;
-            total += h.frames[static_cast<std::size_t>(j)].count();
-        }
-        h.frameStart[static_cast<std::size_t>(frames)] = total;
-        h.vertexSea.resize(2 * static_cast<std::size_t>(total));
-        h.vertexLevel.resize(2 * static_cast<std::size_t>(total));
-        // Along a frame the points are close together: each search starts from the last cell.
-        for (int side = 0; side < 2; ++side) {
-            for (int j = 0; j < frames; ++j) {
-                const PointList& frame = h.frames[static_cast<std::size_t>(j)];
-                SeaCell near;
-                for (int i = 0; i < frame.count(); ++i) {
-                    std::size_t at = static_cast<std::size_t>(side * total + h.frameStart[j] + i);
-                    if (side && frame[i].y == 0) {
-                        // A point of the centre plane is its own mirror image.
-                        h.vertexSea[at] = h.vertexSea[at - static_cast<std::size_t>(total)];
-                        h.vertexLevel[at] = h.vertexLevel[at - static_cast<std::size_t>(total)];
-                        continue;
-                    }
-                    Point p = side ? mirror(frame[i]) : frame[i];
-                    h.vertexSea[at] = toGlobal(h, p);
-                    h.vertexLevel[at] = seaLevel(field, h.vertexSea[at].x, h.vertexSea[at].y, near);
-                }
+    // The sea positions, levels and immersions of the vertices first .. end − 1: one look-up per
+    // vertex, the port images of centre-plane points sharing their starboard twin's (which lies
+    // just before them, in the same frame).
+    void findVertices(const ShellTable& t, int first, int end, Hull& h) {
+        Point* sea = h.vertexSea.data();
+        double* level = h.vertexLevel.data();
+        double* immersion = h.vertexImmersion.data();
+        const Point* local = t.local.data();
+        const int* twin = t.twin.data();
+        // The sea positions, then the levels as one pass over the array.
+        for (int v = first; v < end; ++v) sea[v] = toGlobal(hull, local[v]);
+        seaLevels(field, end - first, sea + first, level + first);
+        for (int v = first; v < end; ++v) {
+            if (twin[v] >= 0) {
+                sea[v] = sea[twin[v]];
+                level[v] = level[twin[v]];
             }
+            immersion[v] = level[v] - sea[v].z;
         }
     }
 
-    // Vertex of entry l of strip s from the cache: the aft frame's point when bit 31 is set,
-    // otherwise the fore frame's; mirrored on the port side.
-    ShellVertex stripEntry(int s, int l, bool port) {
-        const Hull& h = hull;
-        std::uint32_t entry = h.shell[static_cast<std::size_t>(s)].entry(l);
-        int frame = entry & AftBit ? s : s + 1;
-        int index = static_cast<int>(entry & ~AftBit);
-        const PointList& points = h.frames[static_cast<std::size_t>(frame)];
-        if (index >= points.count()) return vertex(stripVertex(h, s, port ? -l : l));
-        std::size_t at = static_cast<std::size_t>(h.frameStart[static_cast<std::size_t>(frame)] +
-                                                  index + (port ? h.frameStart.back() : 0));
-        ShellVertex v;
-        v.local = port ? mirror(points[index]) : points[index];
-        v.sea = h.vertexSea[at];
-        v.level = h.vertexLevel[at];
-        return v;
-    }
-
-    // The triangles of one shell strip, on the starboard or the port side.
-    void walkStrip(int s, bool port) {
-        const ShellStrip& strip = hull.shell[static_cast<std::size_t>(s)];
-        int n = strip.count();
-        ShellVertex aft = stripEntry(s, 1, port);
-        ShellVertex fore = stripEntry(s, 2, port);
-        for (int l = 3; l <= n; ++l) {
-            ShellVertex v = stripEntry(s, l, port);
-            if (!port)
-                classifyTriangle(v, fore, aft);
-            else
-                classifyTriangle(v, aft, fore);
-            if (strip.entry(l) & AftBit)
-                aft = v;
-            else
-                fore = v;
-        }
-    }
-
-    void sweep() {
-        closeOutline(hull.sternContour, false);
-        closeOutline(hull.stemContour, true);
-        for (int s = 0; s < static_cast<int>(hull.shell.size()); ++s) {
-            const ShellStrip& strip = hull.shell[static_cast<std::size_t>(s)];
-            if (strip.count() <= 2) continue;
-            walkStrip(s, false);
-            walkStrip(s, true);
+    // The chunk's triangles in the walk's order. Computing the plain sums, a triangle wholly
+    // under water adds the volume, moment and area the table holds for it (what integrateTriangle
+    // would compute from the same positions), and one wholly above adds nothing; the others, and
+    // every triangle of a drawing pass or of richer sums, are classified and cut one by one.
+    void walk(const ShellTable& t, const ShellTable::Chunk& c) {
+        const bool plain = !visitor && !initial && hull.hydroModel < 2;
+        const Point* sea = hull.vertexSea.data();
+        const double* level = hull.vertexLevel.data();
+        const double* e = hull.vertexImmersion.data();
+        const ShellTable::Triangle* triangles = t.triangles.data();
+        for (int k = c.firstTriangle; k < c.endTriangle; ++k) {
+            const ShellTable::Triangle& T = triangles[k];
+            if (T.inCentrePlane) continue;
+            if (plain) {
+                double ea = e[T.a], eb = e[T.b], ec = e[T.c];
+                if (ea > 0 && eb > 0 && ec > 0) {
+                    if (T.area >= MinArea) {
+                        sums.volume += T.volume;
+                        sums.C += T.moment;
+                        sums.wettedArea += T.area;
+                    }
+                    continue;
+                }
+                if (ea < 0 && eb < 0 && ec < 0) continue;
+            }
+            auto at = [&](int v) {
+                return ShellVertex{t.local[static_cast<std::size_t>(v)], sea[v], level[v]};
+            };
+            classifyTriangle(at(T.a), at(T.b), at(T.c));
         }
     }
 
     // The fan from the waterline's centre that closes the immersed volume at the surface.
-    void waterplaneFan() {
+    void waterplaneFan(const PointList& wl, const std::vector<double>& levels) {
         triangleClass = WaterplaneTriangle;
-        const PointList& wl = hull.waterline;
         Point sum;
         double total = 0;
         for (int k = 0; k + 2 < wl.count(); k += 3) {
@@ -369,17 +560,14 @@ struct Pass {
         // The ends keep the sea levels found when they were cut.
         auto end = [&](int segment, int which) {
             const Point& p = wl[3 * segment + 1 + which];
-            double level = hull.waterlineLevel[static_cast<std::size_t>(2 * segment + which)];
+            double level = levels[static_cast<std::size_t>(2 * segment + which)];
             return ShellVertex{p, toGlobal(hull, p), level};
         };
         for (int m = 0; 3 * m + 2 < wl.count(); ++m) shellTriangle(end(m, 0), end(m, 1), centre);
     }
-
-    void finish();
 };
 
-void Pass::finish() {
-    Hull& h = hull;
+void finish(Hull& h, Field& field, bool initial) {
     if (h.volume > h.peakVolume) h.peakVolume = h.volume;
     double V = h.volume, S = h.waterplaneArea;
     double V0 = h.initialVolume, S0 = h.initialWaterplaneArea;
@@ -447,17 +635,12 @@ void moveGravityCentre(Hull& hull, double previousHeight) {
     hull.inMass = steinerMove(hull.inMass, before, hull.gravityCentre);
 }
 
-ShellVertex shellVertex(const Hull& hull, const Field& field, const Point& p, SeaCell& hint) {
+ShellVertex shellVertex(const Hull& hull, const Field& field, const Point& p) {
     ShellVertex v;
     v.local = p;
     v.sea = toGlobal(hull, p);
-    v.level = seaLevel(field, v.sea.x, v.sea.y, hint);
+    v.level = seaLevel(field, v.sea.x, v.sea.y);
     return v;
-}
-
-ShellVertex shellVertex(const Hull& hull, const Field& field, const Point& p) {
-    SeaCell start;
-    return shellVertex(hull, field, p, start);
 }
 
 void resetHydrostatics(Hull& hull, const Field& field) {
@@ -488,21 +671,61 @@ void resetHydrostatics(Hull& hull, const Field& field) {
 }
 
 Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor) {
-    // The ends of the waterline segments, kept from pass to pass so that a pass allocates nothing.
-    Pass pass{hull, field, visitor, field.stepCount == 0, false, 0, 1, {}};
+    const bool initial = field.stepCount == 0;
+    if (!hull.shellTable || !madeFrom(*hull.shellTable, hull)) hull.shellTable = makeShellTable(hull);
+    // The table is held here: a pass never sees it change under it.
+    const std::shared_ptr<const ShellTable> table = hull.shellTable;
+    const ShellTable& t = *table;
+    const int chunks = static_cast<int>(t.chunks.size());
+    // Storage kept from pass to pass, so that a pass allocates nothing once it has grown.
+    hull.passScratch.resize(static_cast<std::size_t>(chunks) + 1);
+    for (PassScratch& s : hull.passScratch) s.waterline.clear(), s.waterlineLevel.clear();
+    hull.vertexSea.resize(t.local.size());
+    hull.vertexLevel.resize(t.local.size());
+    hull.vertexImmersion.resize(t.local.size());
+    Sums sums[PassChunks + 1];
+    auto pass = [&](int k) {
+        return Pass{hull, field, visitor, initial, sums[k], hull.passScratch[static_cast<std::size_t>(k)]};
+    };
+    // First the sea under every vertex, then the triangles: a chunk's triangles also use the
+    // vertices of the next chunk's first frame.
+    auto vertices = [&](int k) {
+        const ShellTable::Chunk& c = t.chunks[static_cast<std::size_t>(k)];
+        pass(k).findVertices(t, c.firstVertex, c.endVertex, hull);
+    };
+    auto triangles = [&](int k) { pass(k).walk(t, t.chunks[static_cast<std::size_t>(k)]); };
+
     if (!visitor) resetHydrostatics(hull, field);
+    // The chunks on the team (a drawing pass hands its triangles out in order, on this thread).
+    if (visitor) {
+        for (int k = 0; k < chunks; ++k) vertices(k);
+        for (int k = 0; k < chunks; ++k) triangles(k);
+    } else {
+        runChunks(chunks, vertices);
+        runChunks(chunks, triangles);
+    }
+
+    // The waterline in the walk's order, then the fan that closes the volume at the surface.
     hull.waterline.clear();
     hull.waterlineLevel.clear();
-    pass.cacheFrameVertices();
-    pass.sweep();
-    pass.waterplaneFan();
-    if (pass.initial) hull.initialWaterline = hull.waterline;
+    for (int k = 0; k < chunks; ++k) {
+        const PassScratch& s = hull.passScratch[static_cast<std::size_t>(k)];
+        for (const Point& p : s.waterline) hull.waterline.append(p);
+        hull.waterlineLevel.insert(hull.waterlineLevel.end(), s.waterlineLevel.begin(),
+                                   s.waterlineLevel.end());
+    }
+    pass(chunks).waterplaneFan(hull.waterline, hull.waterlineLevel);
+    if (initial) hull.initialWaterline = hull.waterline;
     if (visitor) {
         visitor->waterline(hull);
-        pass.dry = true;
-        pass.sweep();
+        for (int k = 0; k < chunks; ++k) {
+            Pass p = pass(k);
+            p.dry = true;
+            p.walk(t, t.chunks[static_cast<std::size_t>(k)]);
+        }
     } else {
-        pass.finish();
+        for (int k = 0; k <= chunks; ++k) sums[k].addTo(hull);
+        finish(hull, field, initial);
     }
     return hull;
 }

@@ -11,7 +11,6 @@
 namespace zarnia {
 
 class Field;
-struct SeaCell;
 
 // The five hydromechanics models (Hull::hydroModel) and their names.
 constexpr int HydroModelCount = 5;
@@ -58,7 +57,5 @@ void resetHydrostatics(Hull& hull, const Field& field);
 
 // One shell vertex of the hull at the local point p.
 ShellVertex shellVertex(const Hull& hull, const Field& field, const Point& p);
-// The same with the sea-level search started from hint, the cell of a point nearby.
-ShellVertex shellVertex(const Hull& hull, const Field& field, const Point& p, SeaCell& hint);
 
 }  // namespace zarnia

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/work_team.h"
 #include "sea/wave_experiment.h"
 
 namespace zarnia {
@@ -97,94 +98,98 @@ void sampledSea(Field& field) {
 void computedSea(Field& field, const Point& ship, const Point& step) {
     SchemeSettings settings{field.subStep, field.timeDivisor, field.lagrangian()};
     WaveInstant at = field.instant(ship);
-    // Each section touches only its own train; the sea grid is sampled after the join.
-#pragma omp parallel sections
-    {
-#pragma omp section
-        advanceTrain(field.trains[Surge], settings, at, step);
-#pragma omp section
-        advanceTrain(field.trains[Swell], settings, at, step);
-#pragma omp section
-        advanceTrain(field.trains[WindWave], settings, at, step);
-    }
+    // One chunk per train on the work team, the largest grid first: on two threads one takes the
+    // wind wave, the other the swell and then the surge. A train is advanced by one thread alone,
+    // so its values do not depend on the threads; the sea grid is sampled after all three.
+    static constexpr int Order[3] = {WindWave, Swell, Surge};
+    runChunks(3, [&](int k) { advanceTrain(field.trains[Order[k]], settings, at, step); });
     sampledSea(field);
 }
 
 namespace {
 
-// Index of the cell holding grid coordinate g, limited to 0 … last (also for a NaN).
+// Index of the cell holding grid coordinate g, ⌊g⌋ limited to 0 … last (0 for a NaN). Within
+// the limits truncation is the floor; it is cheaper than the library's floor on processors
+// without a rounding instruction.
 int clampedIndex(double g, int last) {
-    double c = std::floor(g);
-    if (!(c >= 0)) return 0;
-    return c > last ? last : static_cast<int>(c);
+    if (!(g >= 0)) return 0;
+    return g >= last + 1.0 ? last : static_cast<int>(g);
+}
+
+// What every sea-level look-up reads of the field, taken once for many look-ups.
+struct LevelGrid {
+    const SeaGrid& g;
+    double halfLength, cellSize, rowOrigin;
+    int lastColumn, lastRow;
+    bool lagrangian;
+
+    explicit LevelGrid(const Field& field)
+        : g(field.grid),
+          halfLength(field.length / 2),
+          cellSize(field.cellSize),
+          rowOrigin((field.rows - 1) / 2.0),
+          lastColumn(field.grid.columnCount() - 2),
+          lastRow(field.grid.rowCount() - 2),
+          lagrangian(field.lagrangian()) {}
+
+    double level(double x, double y) const;
+};
+
+inline double LevelGrid::level(double x, double y) const {
+    double gx = (halfLength + x) / cellSize;
+    double gy = y / cellSize + rowOrigin;
+    int c = clampedIndex(gx, lastColumn);
+    int r = clampedIndex(gy, lastRow);
+    if (!lagrangian) {
+        double fx = gx - c, fy = gy - r;
+        SeaGrid::Cell n = g.cell(r, c);
+        return fx * ((1 - fy) * n.right->z + fy * n.far->z) +
+               (1 - fx) * ((1 - fy) * n.corner->z + fy * n.top->z);
+    }
+    // The nodes have moved: walk from the resting cell towards the point, one cell at a time,
+    // the axis with the larger overshoot first, never stepping back along an axis.
+    int lastStepX = 0, lastStepY = 0;
+    SeaGrid::Cell cell = g.cell(r, c);
+    for (int n = 0; n < 24; ++n) {
+        int stepX = 0, stepY = 0;
+        double overX = 0, overY = 0;
+        if (x < cell.corner->x && c >= 1) {
+            stepX = -1, overX = cell.corner->x - x;
+        } else if (x > cell.right->x && c < lastColumn) {
+            stepX = 1, overX = x - cell.right->x;
+        }
+        if (y < cell.corner->y && r >= 1) {
+            stepY = -1, overY = cell.corner->y - y;
+        } else if (y > cell.top->y && r < lastRow) {
+            stepY = 1, overY = y - cell.top->y;
+        }
+        if (stepX == 0 && stepY == 0) break;
+        if (stepX != 0 && (stepY == 0 || overX >= overY)) {
+            if (stepX == -lastStepX) break;
+            c += stepX;
+            lastStepX = stepX;
+        } else {
+            if (stepY == -lastStepY) break;
+            r += stepY;
+            lastStepY = stepY;
+        }
+        cell = g.cell(r, c);
+    }
+    double fx = (x - cell.corner->x) / (cell.right->x - cell.corner->x);
+    double fy = (y - cell.corner->y) / (cell.top->y - cell.corner->y);
+    return fx * ((1 - fy) * cell.right->z + fy * cell.far->z) +
+           (1 - fx) * ((1 - fy) * cell.corner->z + fy * cell.top->z);
 }
 
 }  // namespace
 
 double seaLevel(const Field& field, double x, double y) {
-    SeaCell start;
-    return seaLevel(field, x, y, start);
+    return LevelGrid(field).level(x, y);
 }
 
-double seaLevel(const Field& field, double x, double y, SeaCell& hint) {
-    const SeaGrid& g = field.grid;
-    int lastColumn = g.columnCount() - 2, lastRow = g.rowCount() - 2;
-    double gx = (field.length / 2 + x) / field.cellSize;
-    double gy = y / field.cellSize + rowOrigin(field);
-    int c, r;
-    double fx, fy;
-    if (!field.lagrangian()) {
-        c = clampedIndex(gx, lastColumn);
-        r = clampedIndex(gy, lastRow);
-        fx = gx - c;
-        fy = gy - r;
-    } else {
-        // The nodes have moved: walk from the resting cell (or the cell of a point found just
-        // before, when the caller keeps one) towards the point, one cell at a time, the axis with
-        // the larger overshoot first, never stepping back along an axis.
-        bool hinted = hint.row >= 0 && hint.row <= lastRow && hint.column >= 0 && hint.column <= lastColumn;
-        c = hinted ? hint.column : clampedIndex(gx, lastColumn);
-        r = hinted ? hint.row : clampedIndex(gy, lastRow);
-        int lastStepX = 0, lastStepY = 0;
-        const Point* corner = &g(r, c);
-        const Point* right = &g(r, c + 1);
-        const Point* top = &g(r + 1, c);
-        for (int n = 0; n < 24; ++n) {
-            int stepX = 0, stepY = 0;
-            double overX = 0, overY = 0;
-            if (x < corner->x && c >= 1) {
-                stepX = -1, overX = corner->x - x;
-            } else if (x > right->x && c < lastColumn) {
-                stepX = 1, overX = x - right->x;
-            }
-            if (y < corner->y && r >= 1) {
-                stepY = -1, overY = corner->y - y;
-            } else if (y > top->y && r < lastRow) {
-                stepY = 1, overY = y - top->y;
-            }
-            if (stepX == 0 && stepY == 0) break;
-            if (stepX != 0 && (stepY == 0 || overX >= overY)) {
-                if (stepX == -lastStepX) break;
-                c += stepX;
-                lastStepX = stepX;
-            } else {
-                if (stepY == -lastStepY) break;
-                r += stepY;
-                lastStepY = stepY;
-            }
-            corner = &g(r, c);
-            right = &g(r, c + 1);
-            top = &g(r + 1, c);
-        }
-        fx = (x - corner->x) / (right->x - corner->x);
-        fy = (y - corner->y) / (top->y - corner->y);
-        hint = {r, c};
-        const Point& far = g(r + 1, c + 1);
-        return fx * ((1 - fy) * right->z + fy * far.z) + (1 - fx) * ((1 - fy) * corner->z + fy * top->z);
-    }
-    hint = {r, c};
-    return fx * ((1 - fy) * g(r, c + 1).z + fy * g(r + 1, c + 1).z) +
-           (1 - fx) * ((1 - fy) * g(r, c).z + fy * g(r + 1, c).z);
+void seaLevels(const Field& field, int count, const Point* at, double* level) {
+    LevelGrid grid(field);
+    for (int k = 0; k < count; ++k) level[k] = grid.level(at[k].x, at[k].y);
 }
 
 Point seaPoint(const Field& field, const Point& p) {

@@ -106,21 +106,18 @@ void resetTrains(Field& field);
 void theoreticalSea(Field& field, const Point& ship);
 // Sea models 2 and 3: the grid sampled from the trains' own grids.
 void sampledSea(Field& field);
-// Sea models 2 and 3: one sub-step of the three train grids (three parallel sections, surge,
-// swell, wind wave), then sampledSea. step is the ship's last step taken backwards.
+// Sea models 2 and 3: one sub-step of the three train grids (one chunk each on the work team),
+// then sampledSea. step is the ship's last step taken backwards.
 void computedSea(Field& field, const Point& ship, const Point& step);
 
 // The sea elevation at the ship-relative horizontal point (x, y), from the grid: a bilinear mix of
 // the cell's four nodes, found directly for fixed nodes and by walking the displaced cells with
 // the Lagrangian flag. Outside the grid the edge cell is extrapolated.
+// The walk starts from the point's own resting cell, so that the level is a function of the point
+// alone: the same for every caller, in every order and on every thread.
 double seaLevel(const Field& field, double x, double y);
-// A grid cell, row and column; negative for none.
-struct SeaCell {
-    int row = -1, column = -1;
-};
-// The same, with the Lagrangian search started from hint (a cell found for a point nearby), which
-// then holds the cell of this point: a caller walking along a line of points searches little.
-double seaLevel(const Field& field, double x, double y, SeaCell& hint);
+// The same for count points at once: level[k] = seaLevel (at[k].x, at[k].y).
+void seaLevels(const Field& field, int count, const Point* at, double* level);
 // (p.x, p.y, seaLevel (p.x, p.y)).
 Point seaPoint(const Field& field, const Point& p);
 

@@ -62,6 +62,24 @@ class SeaGrid {
         ensureBlock((i / BlockSide) * blockColumns_ + j / BlockSide);
         return table_[i][j];
     }
+    // The four nodes of cell (i, j): (i, j), (i, j + 1), (i + 1, j) and (i + 1, j + 1), with the
+    // blocks they lie in brought up to date; i + 1 and j + 1 must be nodes of the grid.
+    struct Cell {
+        const Point *corner, *right, *top, *far;
+    };
+    Cell cell(int i, int j) const {
+        // Node indices are never negative: unsigned division is a shift.
+        unsigned ui = static_cast<unsigned>(i), uj = static_cast<unsigned>(j);
+        int block = static_cast<int>(ui / BlockSide) * blockColumns_ + static_cast<int>(uj / BlockSide);
+        ensureBlock(block);
+        bool lastRow = ui % BlockSide == BlockSide - 1, lastColumn = uj % BlockSide == BlockSide - 1;
+        if (lastRow) ensureBlock(block + blockColumns_);
+        if (lastColumn) ensureBlock(block + 1);
+        if (lastRow && lastColumn) ensureBlock(block + blockColumns_ + 1);
+        const Point* row = table_[i] + j;
+        const Point* next = table_[i + 1] + j;
+        return {row, row + 1, next, next + 1};
+    }
     // Brings every block up to the latest update (in parallel over block rows) and returns the
     // rows, table[i][j]; valid until the next update.
     const Point* const* complete() const;

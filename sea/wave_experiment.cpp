@@ -1,11 +1,11 @@
 #include "sea/wave_experiment.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "console/memory.h"
+#include "sea/trochoid_kernel.h"
 
 namespace zarnia {
 
@@ -14,22 +14,6 @@ namespace {
 // A ship faster than any hull's limit could ask for absurd splits; this many scheme steps per
 // sub-step are enough for forty times the wave's own speed.
 constexpr int MaxSchemeSteps = 64;
-
-// Runs body (begin, end) on contiguous blocks of first … last (inclusive), ⌈N/n⌉ indices for each
-// of the n threads of a parallel region (one thread when the region is nested).
-template <class Body>
-void forBlocks(int first, int last, const Body& body) {
-    int count = last - first + 1;
-    if (count <= 0) return;
-#pragma omp parallel
-    {
-        int threads = omp_get_num_threads(), thread = omp_get_thread_num();
-        int size = (count + threads - 1) / threads;
-        int begin = first + thread * size;
-        int end = std::min(begin + size, last + 1);
-        if (begin < end) body(begin, end);
-    }
-}
 
 // Node (i, j) of the ring: 0 is (0, 1), then along row 0 to column n, down column n to row m,
 // back along row m to column 0 and up column 0; the last, 2(n + m) − 1, is (0, 0).
@@ -45,25 +29,55 @@ void ringNode(int index, int n, int m, int& i, int& j) {
     }
 }
 
-// Walks the ring: increment (i, j) gives a node's increment from the present values, apply (i, j,
+// Walks the ring: increment (index, i, j) gives a node's increment from the present values, apply (i, j,
 // increment) adds it. Each increment is applied only after the next node's has been computed, and
 // the closing node's, computed first, at the very end, so every increment sees the values from
 // before the walk. No storage beyond two increments.
 template <class T, class Increment, class Apply>
 void walkRing(int n, int m, const Increment& increment, const Apply& apply) {
-    T closing = increment(0, 0);
     int last = 2 * (n + m) - 1;
+    T closing = increment(last, 0, 0);
     int pi = 0, pj = 0;
     T pending{};
     for (int index = 0; index < last; ++index) {
         int i, j;
         ringNode(index, n, m, i, j);
-        T value = increment(i, j);
+        T value = increment(index, i, j);
         if (index > 0) apply(pi, pj, pending);
         pending = value, pi = i, pj = j;
     }
     if (last > 0) apply(pi, pj, pending);
     apply(0, 0, closing);
+}
+
+// The change of the theoretical displacement of every ring node between two instants, in ring
+// order (index 0 … 2(n + m) − 1, the closing node (0, 0) last), x, y and z one after the other.
+// The trochoid of all the ring's nodes is evaluated at once by the vector kernel; the arrays are
+// the thread's own and grow only with the largest ring.
+struct RingChange {
+    const double *x, *y, *z;
+};
+RingChange ringChange(const WaveTrain& train, const WaveInstant& later,
+                      const WaveInstant& earlier) {
+    thread_local std::vector<double> work;
+    int n = train.columns, m = train.rows, count = 2 * (n + m);
+    std::size_t size = static_cast<std::size_t>(count);
+    if (work.size() < 8 * size) work.resize(8 * size);
+    double *x = work.data(), *y = x + size, *later3 = y + size, *earlier3 = later3 + 3 * size;
+    std::fill(later3, later3 + 6 * size, 0.0);  // the kernel adds to them
+    for (int index = 0; index < count; ++index) {
+        int i, j;
+        ringNode(index, n, m, i, j);
+        Point rest = trainRest(train, i, j);
+        x[index] = rest.x, y[index] = rest.y;
+    }
+    addTrochoidBatch(trochoidCoefficients(train, later), count, x, y, later3, later3 + size,
+                     later3 + 2 * size);
+    addTrochoidBatch(trochoidCoefficients(train, earlier), count, x, y, earlier3,
+                     earlier3 + size, earlier3 + 2 * size);
+    // The change overwrites the earlier displacement.
+    for (std::size_t k = 0; k < 3 * size; ++k) earlier3[k] = later3[k] - earlier3[k];
+    return {earlier3, earlier3 + size, earlier3 + 2 * size};
 }
 
 // Forward and backward neighbour offsets of a ring node along one axis (0 at the grid's edge),
@@ -92,11 +106,11 @@ void eulerBoundary(WaveTrain& train, const WaveInstant& at, double h, double r) 
     int n = train.columns, m = train.rows;
     Point** eta = train.nodes;
     double ex = train.axes().x.x, ey = train.axes().x.y, ds = train.step;
-    WaveInstant later = at.at(at.time + h / 8), earlier = at.at(at.time - h / 8);
-    auto increment = [&](int i, int j) {
+    RingChange change = ringChange(train, at.at(at.time + h / 8), at.at(at.time - h / 8));
+    auto increment = [&](int index, int i, int j) {
         Sides x = sides(j, n), y = sides(i, m);
         // The theoretical change of elevation over h.
-        double c = 4 * (trainNode(train, later, i, j).z - trainNode(train, earlier, i, j).z);
+        double c = 4 * change.z[index];
         double gx =
             (eta[i][j + x.forward].z - eta[i][j + x.backward].z) / (ds * (x.forward - x.backward));
         double gy =
@@ -114,8 +128,8 @@ void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double 
     double ex = train.axes().x.x, ey = train.axes().x.y, ds = train.step;
     double d = timeDivisor;
     double f = train.speed * d * h / ((d + 1) * ds);
-    WaveInstant later = at.at(at.time + h / 6), earlier = at.at(at.time - h / 6);
-    auto increment = [&](int i, int j) {
+    RingChange change = ringChange(train, at.at(at.time + h / 6), at.at(at.time - h / 6));
+    auto increment = [&](int index, int i, int j) {
         Sides x = sides(j, n), y = sides(i, m);
         // Stretch of the particle spacing against the resting step, along each axis.
         Point dx = (node[i][j + x.forward] - node[i][j + x.backward]) / (x.forward - x.backward);
@@ -125,7 +139,7 @@ void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double 
         dy.y -= ds;
         dy = f * dy;
         // The theoretical displacement over h.
-        Point p = 3 * (trainNode(train, later, i, j) - trainNode(train, earlier, i, j));
+        Point p = 3 * Point{change.x[index], change.y[index], change.z[index]};
         dx -= p * (r * ex / h);
         dy -= p * (r * ey / h);
         p = {p.x * ex, p.x * ey, p.z};
@@ -135,52 +149,80 @@ void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double 
     walkRing<Point>(n, m, increment, apply);
 }
 
+// The interior update is two passes over the grid: the elevations (positions) from the face
+// velocities (flows), then the velocities (flows) from the new elevations (positions). Within a
+// pass every node's new value depends only on values that pass does not change, so the nodes of
+// a pass may be taken in any order. The passes run interleaved, row by row, so that the rows in
+// use stay in the cache: row i of the first pass reads rows i and i + 1 of the values the second
+// pass writes, and row i − 1 of the second pass, which follows it, reads the first pass's rows
+// i − 2 and i − 1; each value is the same as after two whole passes.
+//
+// The grid's rows are separate arrays, which the restrict-qualified pointers tell the compiler.
+// A node is an (x, y, z) triple: the compiler pairs the x and y of a node in one vector, while
+// vectorising along the row would cost more in shuffles than it saves, so that is left out.
+#define ZARNIA_ROW_LOOPS __attribute__((optimize("no-tree-loop-vectorize")))
+
+ZARNIA_ROW_LOOPS
 void eulerInterior(WaveTrain& train, double r) {
     int n = train.columns, m = train.rows;
     Point** g = train.nodes;  // (u, v, η)
     double cEta = train.speed * r / (train.frequency * train.step);
-    // Continuity: the elevation follows the divergence of the face velocities.
-    forBlocks(1, n - 1, [&](int begin, int end) {
-        for (int i = 1; i <= m - 1; ++i)
-            for (int j = begin; j < end; ++j)
-                g[i][j].z += cEta * (g[i][j].x + g[i][j].y - g[i][j + 1].x - g[i + 1][j].y);
-    });
     double cu = train.frequency * train.speed * r / train.step;
-    // Momentum: the face velocities follow the slope of the elevation.
-    forBlocks(0, n, [&](int begin, int end) {
-        for (int i = 0; i <= m; ++i)
-            for (int j = begin; j < end; ++j) {
-                if (i >= 1) g[i][j].y += cu * (g[i - 1][j].z - g[i][j].z);
-                if (j >= 1) g[i][j].x += cu * (g[i][j - 1].z - g[i][j].z);
-            }
-    });
+    for (int k = 1; k <= m + 1; ++k) {
+        if (k <= m - 1) {
+            // Continuity: the elevation follows the divergence of the face velocities.
+            Point* __restrict row = g[k];
+            const Point* __restrict above = g[k + 1];
+            for (int j = 1; j <= n - 1; ++j)
+                row[j].z += cEta * (row[j].x + row[j].y - row[j + 1].x - above[j].y);
+        }
+        // Momentum: the face velocities follow the slope of the elevation.
+        int i = k - 1;
+        Point* __restrict row = g[i];
+        if (i >= 1) {
+            const Point* __restrict below = g[i - 1];
+            for (int j = 0; j <= n; ++j) row[j].y += cu * (below[j].z - row[j].z);
+        }
+        for (int j = 1; j <= n; ++j) row[j].x += cu * (row[j - 1].z - row[j].z);
+    }
 }
 
+ZARNIA_ROW_LOOPS
 void lagrangeInterior(WaveTrain& train, double r) {
     int n = train.columns, m = train.rows;
     Point** N = train.nodes;
     Point** F = train.flows;
     double cEta = train.speed * r / (train.frequency * train.step);
-    forBlocks(1, m - 1, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            for (int j = 1; j <= n - 1; ++j) {
-                N[i][j].z += cEta * (F[i][j].x + F[i][j].y - F[i][j + 1].x - F[i + 1][j].y);
-                N[i][j].y += cEta * (F[i][j].z - F[i + 1][j].z);
-                N[i][j].x += cEta * (F[i][j].z - F[i][j + 1].z);
-            }
-    });
     double cu = train.frequency * train.speed * r / train.step;
     double ds2 = 2 * train.step;
-    forBlocks(0, m, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            for (int j = 0; j <= n; ++j) {
-                // Compression of the cell against its resting size.
-                if (i >= 1 && j >= 1)
-                    F[i][j].z += cu * (ds2 + N[i][j - 1].x + N[i - 1][j].y - N[i][j].x - N[i][j].y);
-                if (i >= 1) F[i][j].y += cu * (N[i - 1][j].z - N[i][j].z);
-                if (j >= 1) F[i][j].x += cu * (N[i][j - 1].z - N[i][j].z);
+    for (int k = 1; k <= m + 1; ++k) {
+        if (k <= m - 1) {
+            Point* __restrict node = N[k];
+            const Point* __restrict flow = F[k];
+            const Point* __restrict above = F[k + 1];
+            for (int j = 1; j <= n - 1; ++j) {
+                node[j].z += cEta * (flow[j].x + flow[j].y - flow[j + 1].x - above[j].y);
+                node[j].y += cEta * (flow[j].z - above[j].z);
+                node[j].x += cEta * (flow[j].z - flow[j + 1].z);
             }
-    });
+        }
+        int i = k - 1;
+        Point* __restrict flow = F[i];
+        const Point* __restrict node = N[i];
+        if (i == 0) {
+            // Row 0: only the x flow, from the elevation along the row.
+            for (int j = 1; j <= n; ++j) flow[j].x += cu * (node[j - 1].z - node[j].z);
+            continue;
+        }
+        const Point* __restrict below = N[i - 1];
+        flow[0].y += cu * (below[0].z - node[0].z);
+        for (int j = 1; j <= n; ++j) {
+            // Compression of the cell against its resting size.
+            flow[j].z += cu * (ds2 + node[j - 1].x + below[j].y - node[j].x - node[j].y);
+            flow[j].y += cu * (below[j].z - node[j].z);
+            flow[j].x += cu * (node[j - 1].z - node[j].z);
+        }
+    }
 }
 
 void advanceTrain(WaveTrain& train, const SchemeSettings& settings, const WaveInstant& at,

@@ -44,7 +44,7 @@ void eulerBoundary(WaveTrain& train, const WaveInstant& at, double h, double r);
 void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double r,
                       double timeDivisor);
 
-// The interior update with the stretched time r (parallel loops over contiguous blocks).
+// The interior update with the stretched time r.
 void eulerInterior(WaveTrain& train, double r);
 void lagrangeInterior(WaveTrain& train, double r);
 

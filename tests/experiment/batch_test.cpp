@@ -239,6 +239,29 @@ TEST(BatchProgram, TheSameInputsWriteTheSameTable) {
     EXPECT_EQ(countOf(last, ","), 13u);
 }
 
+// The same in the computational experiment (both schemes), whose trains run on the work team:
+// one thread or two give the same table, digit for digit.
+TEST(BatchProgram, TheComputedSeaWritesTheSameTableOnOneAndTwoThreads) {
+    for (const char* sea : {"Море: 800 720 м, 2, 1\n", "Море: 800 720 м, 2, 0\n"}) {
+        SCOPED_TRACE(sea);
+        ScratchFolder folder;
+        std::string hull = writeSampleHull(folder, "Ship");
+        writeFile(folder / "Ship.vil", Scenario + sea);
+        setenv("OMP_NUM_THREADS", "1", 1);
+        ProgramRun a = runZarnia("--batch 10 --csv " + shellQuoted(folder / "a.csv") + " " +
+                                 shellQuoted(hull));
+        setenv("OMP_NUM_THREADS", "2", 1);
+        ProgramRun b = runZarnia("--batch 10 --csv " + shellQuoted(folder / "b.csv") + " " +
+                                 shellQuoted(hull));
+        unsetenv("OMP_NUM_THREADS");
+        ASSERT_EQ(a.exitCode, 0);
+        ASSERT_EQ(b.exitCode, 0);
+        std::string tableA = readFile(folder / "a.csv"), tableB = readFile(folder / "b.csv");
+        EXPECT_EQ(countOf(tableA, "\n"), 1u + 85);
+        EXPECT_EQ(tableA, tableB);
+    }
+}
+
 TEST(BatchProgram, CtrlCKeepsTheScenarioAndCutsTheOldProtocol) {
     ScratchFolder folder;
     std::string hull = writeSampleHull(folder, "Ship");

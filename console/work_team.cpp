@@ -1,0 +1,216 @@
+#include "console/work_team.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <chrono>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+
+namespace zarnia {
+
+namespace {
+
+// The claim word of a run: its generation (bits 32–63), its chunk count (bits 16–31) and the
+// next free chunk (bits 0–15). A helper takes a chunk by raising the next free chunk of the
+// word it has read; a word of a finished run no longer matches, so a late helper takes nothing.
+constexpr int CountShift = 16, GenerationShift = 32;
+constexpr std::uint64_t FieldMask = 0xFFFF;
+constexpr int MostChunks = 0xFFFF;
+constexpr int MostHelpers = 15;
+// How long a helper stays awake (yielding) after a run before it sleeps, and how long the caller
+// watches a chunk a helper holds before it sleeps.
+constexpr std::chrono::microseconds AwakeAfterRun{20};
+constexpr std::chrono::microseconds WatchHeldChunk{30};
+// The caller judges the helpers over windows of 32 runs: after two stalls (it had to sleep for a
+// helper's chunk) or with less than a quarter of the chunks run by helpers, it works alone for
+// the next 1000 runs (a few tenths of a second of the batch run), then tries the team again.
+constexpr int WindowRuns = 32;
+constexpr int StallsToWorkAlone = 2;
+constexpr int RunsAlone = 1000;
+
+// A hint to the processor that this is a wait loop (lets the other hyperthread run).
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+int freeChunk(std::uint64_t word) {
+    return static_cast<int>(word & FieldMask);
+}
+int chunkCount(std::uint64_t word) {
+    return static_cast<int>((word >> CountShift) & FieldMask);
+}
+
+std::atomic<int> teamLimit{0};
+
+// Set while the thread runs chunks: a run asked for from inside a chunk runs on its own.
+thread_local bool insideChunk = false;
+
+class Team {
+  public:
+    explicit Team(int helpers) {
+        for (int i = 0; i < helpers; ++i) {
+            try {
+                std::thread(&Team::help, this, i + 1).detach();
+                ++helpers_;
+            } catch (const std::system_error&) {
+                break;  // no more threads: the team works with those it has
+            }
+        }
+    }
+
+    int size() const { return helpers_ + 1; }
+
+    // False when another run is in progress (a second caller works alone), or while the caller
+    // works alone because the helpers did not pay: on a machine with more work than processors a
+    // helper gets a processor late or loses it while it holds a chunk, and waking it costs the
+    // caller more than the chunks it takes. One thread alone is then faster.
+    bool run(int count, const std::function<void(int)>& chunk) {
+        if (busy_.test_and_set(std::memory_order_acquire)) return false;
+        if (aloneRuns_ > 0) {
+            --aloneRuns_;
+            busy_.clear(std::memory_order_release);
+            return false;
+        }
+        task_ = &chunk;
+        done_.store(0, std::memory_order_relaxed);
+        ++generation_;
+        claim_.store(generation_ << GenerationShift |
+                         static_cast<std::uint64_t>(count) << CountShift,
+                     std::memory_order_release);
+        wake_.fetch_add(1, std::memory_order_release);
+        wake_.notify_all();
+        int own = work();
+        // What is left is a chunk a helper holds. It normally ends within microseconds: watch it
+        // for a short while (a sleeping caller's processor goes to other work at once, and it can
+        // take long to get it back), then sleep until it ends.
+        int done = done_.load(std::memory_order_acquire);
+        auto until = std::chrono::steady_clock::now() + WatchHeldChunk;
+        for (int n = 1; done < count && (n % 64 != 0 || std::chrono::steady_clock::now() < until);
+             ++n) {
+            pause();
+            done = done_.load(std::memory_order_acquire);
+        }
+        bool stalled = done < count;
+        while (done < count) {
+            done_.wait(done, std::memory_order_acquire);
+            done = done_.load(std::memory_order_acquire);
+        }
+        noteRun(stalled, count, own);
+        busy_.clear(std::memory_order_release);
+        return true;
+    }
+
+  private:
+    // Counts a run: whether it stalled (the caller slept for a helper's chunk), and how many of
+    // its chunks the helpers ran. Each window of runs ends with the verdict.
+    void noteRun(bool stalled, int count, int ownChunks) {
+        windowStalls_ += stalled;
+        windowChunks_ += count;
+        windowHelped_ += count - ownChunks;
+        if (++windowRuns_ < WindowRuns) return;
+        bool poor = windowStalls_ >= StallsToWorkAlone || windowHelped_ * 4 < windowChunks_;
+        if (poor) aloneRuns_ = RunsAlone;
+        windowRuns_ = windowStalls_ = windowChunks_ = windowHelped_ = 0;
+    }
+
+    // Takes free chunks of the present run until none is left; returns how many it ran.
+    int work() {
+        int ran = 0;
+        std::uint64_t word = claim_.load(std::memory_order_acquire);
+        while (freeChunk(word) < chunkCount(word)) {
+            if (!claim_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
+                continue;
+            int count = chunkCount(word);
+            insideChunk = true;
+            (*task_)(freeChunk(word));
+            insideChunk = false;
+            if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done_.notify_all();
+            ++ran;
+            word = claim_.load(std::memory_order_acquire);
+        }
+        return ran;
+    }
+
+    // Helper number (1, 2, …): works on what a run leaves free, unless the team is limited to
+    // fewer threads, then sleeps until the next run is published. A pass of the hull is two runs
+    // in a row: for a short while after a run the helper gives its processor away instead of
+    // sleeping, so that a run following at once finds it awake. Waking a sleeping thread takes
+    // the system some ten microseconds, a good part of a run.
+    void help(int number) {
+        for (;;) {
+            unsigned seen = wake_.load(std::memory_order_acquire);
+            int limit = teamLimit.load(std::memory_order_relaxed);
+            if (limit == 0 || number < limit) work();
+            auto until = std::chrono::steady_clock::now() + AwakeAfterRun;
+            while (wake_.load(std::memory_order_acquire) == seen &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            wake_.wait(seen, std::memory_order_acquire);
+        }
+    }
+
+    int helpers_ = 0;
+    // Of the caller's runs (only the caller reads and writes these): the present window's runs,
+    // stalls, chunks and chunks the helpers ran, and how many runs are left to work alone.
+    int windowRuns_ = 0, windowStalls_ = 0, windowChunks_ = 0, windowHelped_ = 0;
+    int aloneRuns_ = 0;
+    std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
+    const std::function<void(int)>* task_ = nullptr;  // written before its run is published
+    std::uint64_t generation_ = 0;                   // written by the running caller only
+    std::atomic<std::uint64_t> claim_{0};
+    std::atomic<int> done_{0};
+    std::atomic<unsigned> wake_{0};
+};
+
+// The team lives as long as the process: its helpers sleep between runs, and at the end of the
+// process they are stopped with it (they hold nothing that must be released).
+Team* team() {
+    static Team* const t = [] {
+        int helpers = std::clamp(omp_get_max_threads() - 1, 0, MostHelpers);
+        return helpers > 0 ? new Team(helpers) : nullptr;
+    }();
+    return t;
+}
+
+// The OpenMP runtime's threads (the sea picture's loops) sleep while they wait for work instead of
+// spinning, unless the user has chosen a wait policy or a spin count: on a machine shared with
+// other work a spinning thread takes the processor from the one that has work. The runtime reads
+// its settings when it is loaded, before any constructor of the program runs, so they are set
+// from the program's pre-initialisation, which runs earlier still.
+void passiveWaitByDefault(int, char**, char**) {
+    if (!std::getenv("OMP_WAIT_POLICY") && !std::getenv("GOMP_SPINCOUNT"))
+        setenv("OMP_WAIT_POLICY", "passive", 0);
+}
+#if defined(__linux__)
+__attribute__((section(".preinit_array"), used)) void (*const passiveWaitEntry)(int, char**, char**) =
+    passiveWaitByDefault;
+#endif
+
+}  // namespace
+
+void runChunks(int count, const std::function<void(int)>& chunk) {
+    int limit = teamLimit.load(std::memory_order_relaxed);
+    Team* t = count > 1 && count <= MostChunks && !insideChunk && limit != 1 ? team() : nullptr;
+    if (t && t->size() > 1 && t->run(count, chunk)) return;
+    for (int k = 0; k < count; ++k) chunk(k);
+}
+
+int workTeamSize() {
+    Team* t = team();
+    int size = t ? t->size() : 1;
+    int limit = teamLimit.load(std::memory_order_relaxed);
+    return limit > 0 ? std::min(size, limit) : size;
+}
+
+void limitWorkTeam(int threads) {
+    teamLimit.store(std::max(threads, 0), std::memory_order_relaxed);
+}
+
+}  // namespace zarnia
