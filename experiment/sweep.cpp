@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -453,6 +454,12 @@ std::string numberText(double v) {
 }
 
 std::string quotedForShell(const std::string& text) {
+    // Letters, digits and a few marks stand for themselves; anything else goes in single quotes.
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               (c != '\0' && std::strchr("_@%+=:,./-", c));
+    });
+    if (plain) return text;
     std::string quoted = "'";
     for (char c : text) {
         if (c == '\'')
@@ -568,12 +575,11 @@ int runSweep(const SweepOptions& given) {
     const int jobs = std::max(1, std::min<int>(options.jobs > 0 ? options.jobs : processorCount(),
                                                static_cast<int>(runs.size())));
     const std::string program = ownProgram();
+    catchStopSignals();
     std::fprintf(stderr, "zarnia: sweep of %zu runs (%d courses × %d speeds) of %s s, %d at a time, "
                  "into %s\n",
                  runs.size(), options.courses.count, options.speeds.count,
                  numberText(options.seconds).c_str(), jobs, dir.c_str());
-
-    catchStopSignals();
     const auto started = std::chrono::steady_clock::now();
     std::vector<Running> running;
     std::vector<fs::path> finished;
