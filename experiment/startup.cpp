@@ -78,6 +78,8 @@ const char* usageText() {
            "  --out       with --sweep: the output folder DIR\n"
            "  --plan      with --sweep: print one command line per run instead (for GNU parallel\n"
            "              or a Slurm array); each writes its line into DIR/runs/\n"
+           "  --part      with --sweep: make the runs here, one after another, each line into\n"
+           "              DIR/runs/ (what the plan's lines do)\n"
            "  --collect   merge the lines in DIR/runs/ into DIR/sweep.csv and the diagrams\n"
            "  --help      this text\n"
            "  --version   the program's version\n";
