@@ -657,6 +657,13 @@ int planSweep(const SweepOptions& given) {
     fs::path dir = fs::absolute(options.outDir, error);
     options.outDir = (error ? fs::path(options.outDir) : dir).lexically_normal().string();
     const std::string program = quotedForShell(ownProgram());
+    // One run per line: a path with a line feed would break a line in two.
+    for (const std::string& path : {ownProgram(), hull, options.outDir})
+        if (path.find('\n') != std::string::npos) {
+            std::fprintf(stderr, "zarnia: --plan cannot name a path with a line feed: %s\n",
+                         quotedForShell(path).c_str());
+            return 1;
+        }
     for (const RunKey& run : sweepRuns(options)) {
         std::string line = program;
         for (const std::string& a : runArguments(options, hull, run)) {
