@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Collect:
             return collectSweep(line.collectDir);
         case CommandLine::Action::Error:
-            std::fprintf(stderr, "zarnia: %s\n%s", line.error.c_str(),
-                         line.usageAfterError ? usageText() : "");
+            std::fprintf(stderr, "zarnia: %s\n%s", line.error.c_str(), usageText());
             return 2;
         case CommandLine::Action::Run:
             break;

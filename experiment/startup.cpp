@@ -171,11 +171,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             sweep = true;
             std::string why;
             if (!parseSweepRange(argv[i + 1], "course", "degrees", line.courses, why) ||
-                !parseSweepRange(argv[i + 2], "speed", "knots", line.speeds, why)) {
-                fail(why);
-                line.usageAfterError = false;
-                return line;
-            }
+                !parseSweepRange(argv[i + 2], "speed", "knots", line.speeds, why))
+                return fail(why);
             i += 2;
         } else if (isOption("--jobs", argc, argv, i, value)) {
             double n = 0;
@@ -229,12 +226,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         if (!batch) return fail("--sweep needs --batch SECONDS, the model time of each run");
         if (line.exportChoice != 0 || !line.csvPath.empty() || heel)
             return fail("--sweep cannot be combined with --export, --csv or --heel");
-        if (static_cast<long long>(line.courses.count) * line.speeds.count > MaxSweepRuns) {
-            line.usageAfterError = false;
+        if (static_cast<long long>(line.courses.count) * line.speeds.count > MaxSweepRuns)
             return fail("--sweep: " + std::to_string(line.courses.count) + " courses × " +
                         std::to_string(line.speeds.count) + " speeds make more than " +
                         std::to_string(MaxSweepRuns) + " runs");
-        }
         if (line.plan && line.part) return fail("--plan and --part cannot be combined");
         line.action = CommandLine::Action::Sweep;
         return line;

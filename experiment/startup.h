@@ -31,7 +31,6 @@ struct CommandLine {
     bool plan = false, part = false;
     std::string collectDir;   // for Action::Collect
     std::string error;        // one line, for Action::Error
-    bool usageAfterError = true;  // the usage text follows the error (not for a wrong value)
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

@@ -131,7 +131,7 @@ TEST(SweepRange, NumbersAndPathsWrittenForOtherProgramsReadBackExactly) {
     }
 }
 
-TEST(SweepCommandLine, BadRangesAreRefusedWithOneLineAndExitCode2) {
+TEST(SweepCommandLine, BadRangesAreRefusedWithAOneLineErrorAndExitCode2) {
     ScratchFolder folder;
     for (const char* args :
          {"--sweep 0:360:0 0:16:4 --batch 20", "--sweep a:b:c 0:16:4 --batch 20",
@@ -139,9 +139,12 @@ TEST(SweepCommandLine, BadRangesAreRefusedWithOneLineAndExitCode2) {
           "--sweep 0:345:15 0:nan:4 --batch 20", "--sweep 0:345:15 0:inf:4 --batch 20",
           "--sweep 0:359:1 0:40:1 --batch 20"}) {
         ProgramRun run = runZarnia(std::string(args) + " --out '" + folder / "out" + "'");
+        // The error in one line, then the usage.
         EXPECT_EQ(run.exitCode, 2) << args;
-        EXPECT_EQ(linesOf(run.output).size(), 1u) << args << ":\n" << run.output;
-        EXPECT_EQ(run.output.rfind("zarnia: --sweep", 0), 0u) << run.output;
+        std::vector<std::string> lines = linesOf(run.output);
+        ASSERT_GE(lines.size(), 2u) << args;
+        EXPECT_EQ(lines[0].rfind("zarnia: --sweep", 0), 0u) << run.output;
+        EXPECT_EQ(lines[1].rfind("usage: zarnia", 0), 0u) << run.output;
     }
     EXPECT_NE(runZarnia("--sweep 0:359:1 0:40:1 --batch 20").output.find("more than 10000 runs"),
               std::string::npos);
@@ -253,14 +256,14 @@ TEST(Sweep, CtrlCStopsAfterTheRunsInProgressAndWritesWhatFinished) {
         std::freopen("/dev/null", "w", stdout);
         std::freopen(err.c_str(), "w", stderr);
         std::string out = ship.folder / "out";
-        execl(ZARNIA_BINARY, ZARNIA_BINARY, "--sweep", "0:90:90", "0", "--batch", "200", "--jobs",
+        execl(ZARNIA_BINARY, ZARNIA_BINARY, "--sweep", "0:90:90", "0", "--batch", "1000", "--jobs",
               "1", "--out", out.c_str(), ship.hull.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     // Once the sweep has said what it does, the first run is started.
     for (int i = 0; i < 600 && readFile(err).find("sweep of 2 runs") == std::string::npos; ++i)
         usleep(10000);
-    usleep(200000);
+    usleep(100000);
     kill(pid, SIGINT);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
