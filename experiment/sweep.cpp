@@ -25,6 +25,7 @@
 
 #include "console/alert.h"
 #include "console/console.h"
+#include "experiment/batch.h"
 #include "experiment/experiment.h"
 #include "experiment/scenario.h"
 #include "experiment/startup.h"
@@ -41,8 +42,9 @@ namespace {
 
 // The ordered speed's limit of the scenario file, as a Froude number.
 constexpr double FroudeLimit = 0.8;
-// Exit code of a run that was stopped, and of a plotting script that finds no matplotlib.
-constexpr int StoppedExitCode = 3;
+// Exit code of a run that was stopped (as a batch run's), and of a plotting script that finds no
+// matplotlib.
+constexpr int StoppedExitCode = InterruptedExitCode;
 constexpr int NoMatplotlibExitCode = 3;
 
 const char* const RunsFolder = "runs";
