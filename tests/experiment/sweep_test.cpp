@@ -256,7 +256,7 @@ TEST(Sweep, CtrlCStopsAfterTheRunsInProgressAndWritesWhatFinished) {
         std::freopen("/dev/null", "w", stdout);
         std::freopen(err.c_str(), "w", stderr);
         std::string out = ship.folder / "out";
-        execl(ZARNIA_BINARY, ZARNIA_BINARY, "--sweep", "0:90:90", "0", "--batch", "1000", "--jobs",
+        execl(ZARNIA_BINARY, ZARNIA_BINARY, "--sweep", "0:90:90", "0", "--batch", "400", "--jobs",
               "1", "--out", out.c_str(), ship.hull.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
