@@ -4,9 +4,14 @@
 #                       other arguments to the program instead
 #   make test           all tests; make test SANITIZE=1 under address + undefined-behaviour sanitizers
 #   make bench          the benchmarks (Release build)
+#   make fuzz           a fuzzing campaign of FUZZ_SECONDS per fuzz target (clang, libFuzzer, under
+#                       FUZZ_SANITIZERS; in build-fuzz/, new inputs in build-fuzz/corpus, findings
+#                       in build-fuzz/findings)
 SANITIZE ?= 0
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS     ?=
+FUZZ_SECONDS ?= 600
+FUZZ_SANITIZERS ?= address,undefined
 MAKEFLAGS += --no-print-directory
 
 ifeq ($(SANITIZE),1)
@@ -17,7 +22,7 @@ BUILD := build
 TYPE  := Release
 endif
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test bench fuzz clean
 
 all: build
 
@@ -53,5 +58,12 @@ bench: build
 	  case "$$b" in *bench_drawing) [ -n "$${DISPLAY:-}" ] || { bash tests/window/with_display.sh "$$b"; continue; } ;; esac; \
 	  "$$b"; done
 
+fuzz:
+	@bash scripts/setup fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNIA_FUZZ=ON \
+	  -DZARNIA_FUZZ_SANITIZERS=$(FUZZ_SANITIZERS) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_hull_reader fuzz_scenario_reader
+	@bash tests/fuzz/campaign.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

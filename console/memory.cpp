@@ -100,38 +100,20 @@ char* TextBuffer::at(std::size_t index) {
     return text_ + index;
 }
 
-}  // namespace zarnia
-
-// Every other allocation of the program ends the same way when the heap is exhausted.
 namespace {
-void* allocateOrDie(std::size_t size) {
-    if (size == 0) size = 1;
-    void* p = std::malloc(size);
-    if (!p) zarnia::noMemory(size);
-    return p;
+
+// Called by operator new when the heap cannot serve a request. The size asked for is not known
+// here, so the message carries none.
+[[noreturn]] void newFailed() {
+    std::fflush(stdout);
+    static const char text[] = "\n\a No memory";
+    ssize_t written = ::write(STDOUT_FILENO, text, sizeof text - 1);
+    (void)written;
+    std::_Exit(NoMemoryExitCode);
 }
-void* allocateAlignedOrDie(std::size_t size, std::align_val_t align) {
-    std::size_t a = static_cast<std::size_t>(align);
-    if (a < sizeof(void*)) a = sizeof(void*);
-    void* p = nullptr;
-    if (posix_memalign(&p, a, size ? size : 1) != 0) zarnia::noMemory(size);
-    return p;
-}
+
 }  // namespace
 
-void* operator new(std::size_t size) { return allocateOrDie(size); }
-void* operator new[](std::size_t size) { return allocateOrDie(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrDie(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateOrDie(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocateAlignedOrDie(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocateAlignedOrDie(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void installNoMemoryHandler() { std::set_new_handler(newFailed); }
+
+}  // namespace zarnia

@@ -17,6 +17,10 @@ constexpr int NoMemoryExitCode = 7;
 // Prints "\n\a No memory <bytes>" to the standard output and ends the program with code 7.
 [[noreturn]] void noMemory(std::size_t bytes);
 
+// Makes every other allocation (operator new) end the same way when the heap is exhausted:
+// "\n\a No memory" and exit code 7. Called first thing in main.
+void installNoMemoryHandler();
+
 // Allocates (block null), resizes (contents kept up to the smaller size, new bytes zero) or
 // frees (size 0, returns null) a block. The same size returns the block unchanged.
 void* allocate(std::size_t size, void* block);

@@ -1,6 +1,7 @@
 // Zarnia: the seakeeping of a ship in heavy seas, a computational experiment.
 #include <cstdio>
 
+#include "console/memory.h"
 #include "experiment/batch.h"
 #include "experiment/interactive.h"
 #include "experiment/startup.h"
@@ -10,6 +11,7 @@
 using namespace zarnia;
 
 int main(int argc, char** argv) {
+    installNoMemoryHandler();
     CommandLine line = parseCommandLine(argc, argv);
     switch (line.action) {
         case CommandLine::Action::Help:

@@ -9,6 +9,7 @@
 
 #include "console/alert.h"
 #include "console/clock.h"
+#include "console/console.h"
 #include "console/text.h"
 #include "experiment/protocol.h"
 #include "hull/hull_file.h"
@@ -94,6 +95,32 @@ bool directionDegrees(char* field, double& degrees) {
     return true;
 }
 
+// What the reading of one field gave: a value to take, nothing to take (an unknown compass name),
+// or a number that is not finite ("nan", "inf", or beyond the range of a double), which no setting
+// can take: the setting keeps its value and the line is reported.
+enum class FieldValue { Taken, Ignored, Refused };
+
+// A value of a field, taken when finite.
+FieldValue take(double v, double& target) {
+    if (!std::isfinite(v)) return FieldValue::Refused;
+    target = v;
+    return FieldValue::Taken;
+}
+
+// Keeps track of whether any field of a line was refused.
+struct LineResult {
+    bool refused = false;
+    void note(FieldValue v) { refused = refused || v == FieldValue::Refused; }
+    void refuse() { refused = true; }
+};
+
+// A direction field as degrees, refused when not finite.
+FieldValue directionField(char* field, double& degrees) {
+    double v;
+    if (!directionDegrees(field, v)) return FieldValue::Ignored;
+    return take(v, degrees);
+}
+
 }  // namespace
 
 char* lengthUnit(char* text, double& v) {
@@ -143,8 +170,9 @@ char* compassPoint(char* text, double& degrees) {
     return nullptr;
 }
 
-void parseSeaLine(Field& field, const Hull& hull, char* text) {
+bool parseSeaLine(Field& field, const Hull& hull, char* text) {
     const double L = hull.length;
+    LineResult result;
     char* rest = text;
     int index = 0;
     for (char* f = nextField(rest); f; f = nextField(rest), ++index) {
@@ -153,6 +181,21 @@ void parseSeaLine(Field& field, const Hull& hull, char* text) {
             case 0: {  // the area: two numbers, one unit for both
                 char* end;
                 double a = std::strtod(f, &end);
+                // The unit may also be written after each number ("600% 500%"): the first one
+                // is passed over when the same unit follows the second number.
+                {
+                    char* unit = skipBlanks(end);
+                    double k = 1;
+                    char* afterUnit = lengthUnit(unit, k);
+                    if (!afterUnit) afterUnit = shareUnit(unit, k);
+                    if (afterUnit) {
+                        char* afterB;
+                        std::strtod(afterUnit, &afterB);
+                        char* second = skipBlanks(afterB);
+                        std::size_t n = static_cast<std::size_t>(afterUnit - unit);
+                        if (afterB != afterUnit && std::strncmp(second, unit, n) == 0) end = afterUnit;
+                    }
+                }
                 double b = std::strtod(end, &end);
                 double k = 1;
                 if (lengthUnit(end, k)) {
@@ -162,6 +205,10 @@ void parseSeaLine(Field& field, const Hull& hull, char* text) {
                     shareUnit(end, k);
                     a = a * k * L;
                     b = b * k * L;
+                }
+                if (!std::isfinite(a) || !std::isfinite(b)) {
+                    result.refuse();
+                    break;
                 }
                 if (a > 0) field.length = a;
                 if (b > 0) field.width = b;
@@ -188,11 +235,13 @@ void parseSeaLine(Field& field, const Hull& hull, char* text) {
                 break;
         }
     }
+    return !result.refused;
 }
 
-void parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting& setting) {
-    if (*text != ':') return;
+bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting& setting) {
+    if (*text != ':') return true;
     const double L = hull.length, T = hull.draught;
+    LineResult result;
     char* rest = text + 1;
     int index = 0;
     for (char* f = nextField(rest); f; f = nextField(rest), ++index) {
@@ -203,7 +252,7 @@ void parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting
                     double hours = 0;
                     parseAngle(f, hours);
                     double period = 3600 * hours;
-                    setting.wavelength = GravityPerTwoPi * (period * period);
+                    result.note(take(GravityPerTwoPi * (period * period), setting.wavelength));
                 } else {
                     char* end;
                     double v = std::strtod(f, &end);
@@ -211,7 +260,7 @@ void parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting
                         shareUnit(end, v);
                         v *= L;
                     }
-                    setting.wavelength = v;
+                    result.note(take(v, setting.wavelength));
                 }
                 break;
             }
@@ -225,26 +274,30 @@ void parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting
                     alpha = SteepnessPerHeight * (v * T) / setting.wavelength;
                 else
                     alpha = v;
+                if (std::isnan(alpha) || !std::isfinite(v)) {
+                    result.refuse();
+                    break;
+                }
                 if (!(alpha < 1)) alpha = SteepnessLimit;
                 setting.steepness = alpha;
                 break;
             }
-            case 2: {  // direction
-                double degrees;
-                if (directionDegrees(f, degrees)) setting.direction = degrees;
+            case 2:  // direction
+                result.note(directionField(f, setting.direction));
                 break;
-            }
             case 3:  // lead of the front, in wavelengths
-                train.lead = std::strtod(f, nullptr);
+                result.note(take(std::strtod(f, nullptr), train.lead));
                 break;
             default:
                 break;
         }
     }
+    return !result.refused;
 }
 
-void parseShipLine(Hull& hull, char* text) {
+bool parseShipLine(Hull& hull, char* text) {
     const double L = hull.length, B = hull.breadth, T = hull.draught;
+    LineResult result;
     const double froudeSpeed = std::sqrt(Gravity * L);  // the speed of Froude number 1, m/s
     double newDraught = -1;
     char* rest = text;
@@ -254,12 +307,18 @@ void parseShipLine(Hull& hull, char* text) {
         switch (index) {
             case 0: {  // course
                 double degrees;
-                if (directionDegrees(f, degrees)) hull.course = degrees * Pi / 180;
+                FieldValue v = directionField(f, degrees);
+                if (v == FieldValue::Taken) hull.course = degrees * Pi / 180;
+                result.note(v);
                 break;
             }
             case 1: {  // ordered speed: knots, m/s, or a Froude number
                 char* end;
                 double v = std::strtod(f, &end);
+                if (!std::isfinite(v)) {
+                    result.refuse();
+                    break;
+                }
                 while (byteAt(end) >= 1 && byteAt(end) <= 32) ++end;
                 if (startsWith(end, "узл")) {
                     hull.orderedSpeed = v * MetresPerSecondPerKnot;
@@ -277,6 +336,10 @@ void parseShipLine(Hull& hull, char* text) {
                 char* end;
                 double v = std::strtod(f, &end);
                 lengthUnit(end, v);
+                if (!std::isfinite(v)) {
+                    result.refuse();
+                    break;
+                }
                 newDraught = std::strpbrk(f, "+-") ? T + v : v;
                 break;
             }
@@ -284,6 +347,10 @@ void parseShipLine(Hull& hull, char* text) {
                 if (hasSexagesimalMark(f)) {
                     double degrees = 0;
                     parseAngle(f, degrees);
+                    if (!std::isfinite(degrees)) {
+                        result.refuse();
+                        break;
+                    }
                     hull.trim = degrees * Pi / 180;
                 } else {
                     char* end;
@@ -291,6 +358,10 @@ void parseShipLine(Hull& hull, char* text) {
                     if (!lengthUnit(end, v)) {
                         shareUnit(end, v);
                         v *= T;
+                    }
+                    if (!std::isfinite(v)) {
+                        result.refuse();
+                        break;
                     }
                     // An end cannot rise by more than half the length: beyond it the sine would
                     // have no angle.
@@ -310,7 +381,7 @@ void parseShipLine(Hull& hull, char* text) {
                     shareUnit(end, v);
                     v *= B;
                 }
-                hull.metacentricHeight = v;
+                result.note(take(v, hull.metacentricHeight));
                 break;
             }
             case 5:  // hydromechanics model
@@ -326,35 +397,55 @@ void parseShipLine(Hull& hull, char* text) {
             alert("Ошибка смены осадки: %s", hull.hullPath.c_str());
     }
     placeShip(hull);
+    return !result.refused;
 }
 
-void parseDampLine(Hull& hull, double subStep, char* text) {
+namespace {
+
+// Up to three numbers separated by blanks into the components of target; numbers missing at the
+// end keep their components, and a number that is not finite keeps all three.
+FieldValue threeNumbers(const char* field, Point& target) {
+    Point read = target;
+    int n = std::sscanf(field, "%lg%lg%lg", &read.x, &read.y, &read.z);
+    if (n <= 0) return FieldValue::Ignored;
+    if (!std::isfinite(read.x) || !std::isfinite(read.y) || !std::isfinite(read.z))
+        return FieldValue::Refused;
+    target = read;
+    return FieldValue::Taken;
+}
+
+}  // namespace
+
+bool parseDampLine(Hull& hull, double subStep, char* text) {
+    LineResult result;
     char* rest = text;
     int index = 0;
     for (char* f = nextField(rest); f; f = nextField(rest), ++index) {
         if (isBlank(f)) continue;
         switch (index) {
-            case 0:  // μV (ξ, η, ζ); numbers missing at the end keep their components
-                std::sscanf(f, "%lg%lg%lg", &hull.linearDamping.x, &hull.linearDamping.y,
-                            &hull.linearDamping.z);
+            case 0:  // μV (ξ, η, ζ)
+                result.note(threeNumbers(f, hull.linearDamping));
                 break;
             case 1:  // μω (θ, ψ, χ)
-                std::sscanf(f, "%lg%lg%lg", &hull.angularDamping.x, &hull.angularDamping.y,
-                            &hull.angularDamping.z);
+                result.note(threeNumbers(f, hull.angularDamping));
                 break;
-            case 2:
-                std::sscanf(f, "%lg", &hull.Kv);
+            case 2: {
+                double kv;
+                if (std::sscanf(f, "%lg", &kv) != 1) break;
+                result.note(take(kv, hull.Kv));
                 if (hull.Kv > 1) hull.Kv = 1;
                 if (hull.Kv <= 0) hull.Kv = 0;
                 break;
+            }
             default:
                 break;
         }
     }
     prepareDamping(hull, subStep);
+    return !result.refused;
 }
 
-void parseTestLine(Hull& hull, char* text) {
+bool parseTestLine(Hull& hull, char* text) {
     static const char* const Words[8] = {"ход", "рыск", "верт", "борт",
                                          "кил", "корм", "мид",  "нос"};
     int flags = std::strstr(text, "больш") ? 512 : 0;
@@ -372,18 +463,20 @@ void parseTestLine(Hull& hull, char* text) {
 
     // The length of the kinematic sample: the number before the first minute or second mark.
     char* mark = std::strpbrk(text, "\"'");
-    if (!mark) return;
+    if (!mark) return true;
     double factor = *mark == '\'' ? 60 : 1;
     char* p = mark;
     while (p > text && (p[-1] == ' ' || p[-1] == '\t')) --p;
     char* digitsEnd = p;
     while (p > text && p[-1] >= '0' && p[-1] <= '9') --p;
-    if (p < digitsEnd) hull.sampleLength = std::strtod(p, nullptr) * factor;
+    bool refused = false;
+    if (p < digitsEnd) refused = take(std::strtod(p, nullptr) * factor, hull.sampleLength) == FieldValue::Refused;
     if (hull.sampleLength < ShortestSample) hull.sampleLength = ShortestSample;
+    return !refused;
 }
 
-void scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]) {
-    if (line[0] == ';' || (line[0] == '/' && line[1] == '/')) return;
+bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]) {
+    if (line[0] == ';' || (line[0] == '/' && line[1] == '/')) return true;
     while (byteAt(line) >= 1 && byteAt(line) <= 32) ++line;
     enum Kind { Sea, Train, Ship, Damp, Test };
     struct Keyword {
@@ -409,28 +502,31 @@ void scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]) {
         {"Эксперимент:", Test, 0},
         {"Test:", Test, 0},
     };
+    bool read = true;
     for (const Keyword& k : Keywords) {
         if (!startsWith(line, k.word)) continue;
         char* text = line + std::strlen(k.word);
         switch (k.kind) {
             case Sea:
-                parseSeaLine(ex.field, ex.hull, text);
+                read = parseSeaLine(ex.field, ex.hull, text) && read;
                 break;
             case Train:
                 if (text[-1] == ':') --text;
-                parseTrainLine(ex.field.trains[k.train], ex.hull, text, settings[k.train]);
+                read = parseTrainLine(ex.field.trains[k.train], ex.hull, text, settings[k.train]) &&
+                       read;
                 break;
             case Ship:
-                parseShipLine(ex.hull, text);
+                read = parseShipLine(ex.hull, text) && read;
                 break;
             case Damp:
-                parseDampLine(ex.hull, ex.field.subStep, text);
+                read = parseDampLine(ex.hull, ex.field.subStep, text) && read;
                 break;
             case Test:
-                parseTestLine(ex.hull, text);
+                read = parseTestLine(ex.hull, text) && read;
                 break;
         }
     }
+    return read;
 }
 
 namespace {
@@ -441,10 +537,18 @@ struct ReadEnd {
     bool failed = false;  // a read error: the position is not to be trusted
 };
 
-// Reads the scenario lines of an open file up to its first empty line or its end.
-ReadEnd readScenarioLines(Experiment& ex, std::FILE* file, TrainSetting (&settings)[3]) {
+// "file, line N: «text»" for messages about a scenario line, the file by its name alone.
+std::string lineReference(const std::string& path, int number, const std::string& text) {
+    return std::string(fileNamePart(path.c_str())) + ", строка " +
+           std::to_string(number) + ": «" + text + "»";
+}
+
+// Reads the scenario lines of an open file up to its first empty line or its end, noting in lines
+// which of them set the sea area and the trains' wavelengths, and which had a field refused.
+ReadEnd readScenarioLines(Experiment& ex, std::FILE* file, TrainSetting (&settings)[3],
+                          const std::string& path, ScenarioLines& lines) {
     ReadEnd end;
-    for (;;) {
+    for (int number = 1;; ++number) {
         // A copy: a parser may read the hull again, which reuses the line buffer.
         std::string line = readLine(file);
         // Without its line feed the line was the file's last.
@@ -454,16 +558,46 @@ ReadEnd readScenarioLines(Experiment& ex, std::FILE* file, TrainSetting (&settin
             end.atEmptyLine = !last;
             break;
         }
-        scenarioLine(ex, line.data(), settings);
+        const std::string text = line;  // the parsers cut their copy at the commas
+        const double length = ex.field.length, width = ex.field.width;
+        double wavelengths[3];
+        for (int k = 0; k < 3; ++k) wavelengths[k] = settings[k].wavelength;
+        bool read = scenarioLine(ex, line.data(), settings);
+        if (!read) lines.refused.push_back(lineReference(path, number, text));
+        if (ex.field.length != length || ex.field.width != width)
+            lines.area = lineReference(path, number, text);
+        for (int k = 0; k < 3; ++k)
+            if (settings[k].wavelength != wavelengths[k])
+                lines.wavelength[k] = lineReference(path, number, text);
         if (last) break;
     }
     end.failed = std::ferror(file) != 0;
     return end;
 }
 
+// Shows on the console the first scenario line with a field that could not be taken, and how
+// many more there were.
+void showRefusedLines(const ScenarioLines& lines) {
+    if (lines.refused.empty()) return;
+    setColor(78);
+    std::string more = lines.refused.size() > 1
+                           ? " (и ещё строк: " + std::to_string(lines.refused.size() - 1) + ")"
+                           : "";
+    printAt(2, 9, "  >>> не число, значение прежнее: %s%s",
+            lines.refused.front().c_str(), more.c_str());
+    setColor(7);
+}
+
 }  // namespace
 
-void readScenario(Experiment& ex, TrainSetting (&settings)[3]) {
+void readScenario(Experiment& ex, TrainSetting (&settings)[3], ScenarioLines* noted) {
+    ScenarioLines local;
+    ScenarioLines& lines = noted ? *noted : local;
+    lines = {};
+    struct ShowRefused {
+        const ScenarioLines& lines;
+        ~ShowRefused() { showRefusedLines(lines); }
+    } showAtEnd{lines};
     Hull& hull = ex.hull;
     const std::string& hullPath = hull.hullPath;
     std::string directory(hullPath.c_str(), fileNamePart(hullPath.c_str()));
@@ -473,7 +607,7 @@ void readScenario(Experiment& ex, TrainSetting (&settings)[3]) {
     // Pass 1: the general file, read only.
     bool generalRead = false;
     if (std::FILE* file = std::fopen(general.c_str(), "r")) {
-        readScenarioLines(ex, file, settings);
+        readScenarioLines(ex, file, settings, general, lines);
         std::fclose(file);
         generalRead = true;
     }
@@ -488,7 +622,7 @@ void readScenario(Experiment& ex, TrainSetting (&settings)[3]) {
     ex.scenarioPath = own;
     if (!generalRead)
         for (TrainSetting& s : settings) s.wavelength *= hull.length / ReferenceShipLength;
-    ReadEnd end = readScenarioLines(ex, file, settings);
+    ReadEnd end = readScenarioLines(ex, file, settings, own, lines);
     if (ex.scenarioReadOnly) {
         std::fclose(file);
         return;
@@ -504,20 +638,53 @@ void readScenario(Experiment& ex, TrainSetting (&settings)[3]) {
     ex.protocol.stoppedAtEmptyLine = end.atEmptyLine;
 }
 
+std::string seaRefusal(const Field& field, const TrainSetting (&settings)[3],
+                       const ScenarioLines& lines) {
+    char text[1024];
+    for (int k = 0; k < 3; ++k) {
+        const TrainSetting& s = settings[k];
+        if (!(s.wavelength > 0) || !std::isfinite(s.steepness) || !std::isfinite(s.direction)) {
+            std::snprintf(text, sizeof text,
+                          "Сценарий: волнение «%s» не строится (λ=%g м, α=%g, A=%g°, акватория "
+                          "%g×%g м)",
+                          field.trains[k].name, s.wavelength, s.steepness, s.direction,
+                          field.length, field.width);
+            return text;
+        }
+    }
+    double nodes = seaNodes(field, settings);
+    if (!(nodes <= MaxSeaNodes)) {
+        // The line to blame: the one that set the shortest wavelength, else the sea area.
+        int shortest = 0;
+        for (int k = 1; k < 3; ++k)
+            if (settings[k].wavelength < settings[shortest].wavelength) shortest = k;
+        const std::string& line = !lines.wavelength[shortest].empty() ? lines.wavelength[shortest]
+                                                                      : lines.area;
+        std::snprintf(text, sizeof text,
+                      "Сценарий: сетка моря из %.0f узлов больше предела %.0f (акватория %g×%g м, "
+                      "λ=%g м) — %s",
+                      nodes, MaxSeaNodes, field.length, field.width, settings[shortest].wavelength,
+                      line.empty() ? "без строки сценария" : line.c_str());
+        return text;
+    }
+    return {};
+}
+
 void openSea(Experiment& ex, const TrainSetting (&defaults)[3]) {
     TrainSetting settings[3] = {defaults[0], defaults[1], defaults[2]};
-    readScenario(ex, settings);
+    ScenarioLines lines;
+    readScenario(ex, settings, &lines);
+    // Everything is checked before anything is allocated.
+    std::string refusal = seaRefusal(ex.field, settings, lines);
+    if (!refusal.empty()) {
+        alert("%s", refusal.c_str());
+        return;
+    }
+    // What remains is a single train's grid beyond 8193 nodes along a side, within the bound
+    // only for a sea area far longer than wide.
     if (!setupSea(ex.field, settings)) {
-        // Name the first train that cannot be laid on a grid.
-        int k = 0;
-        WaveTrain probe;
-        while (k < 2 && setupTrain(probe, settings[k].wavelength, settings[k].steepness,
-                                   settings[k].direction, ex.field.timeStep, ex.field.length,
-                                   ex.field.width))
-            ++k;
-        alert("Сценарий: волнение «%s» не строится (λ=%g м, α=%g, A=%g°, акватория %g×%g м)",
-              ex.field.trains[k].name, settings[k].wavelength, settings[k].steepness,
-              settings[k].direction, ex.field.length, ex.field.width);
+        alert("Сценарий: волнение не строится (акватория %g×%g м)", ex.field.length,
+              ex.field.width);
         return;
     }
     writeProtocolHeader(ex);

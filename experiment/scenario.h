@@ -10,6 +10,9 @@
 // a blank field leaves its setting unchanged, a missing one ends the line.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "experiment/experiment.h"
 #include "hull/hull.h"
 #include "sea/field.h"
@@ -31,35 +34,56 @@ extern const char* const CompassNames[32];
 // 11.25 × the point. The character after the name is cut off. Null when no point is named.
 char* compassPoint(char* text, double& degrees);
 
+// Every parser returns false when a field held a number that is not finite ("nan", "inf", or
+// beyond the range of a double): that setting keeps its value, the others of the line are taken.
+
 // "Море:"/"Sea:" — area (two numbers, one unit: metres, or shares of the ship's length), sea model
 // 0..3, Lagrangian flag 0..4.
-void parseSeaLine(Field& field, const Hull& hull, char* text);
+bool parseSeaLine(Field& field, const Hull& hull, char* text);
 // "Волна"/"Wave:" and the other two trains — text beginning with ":", then wavelength (metres,
 // ship lengths or a period), height (metres, shares of the draught, or the steepness itself),
 // direction (a compass point or degrees), lead. Only collects λ, α, A into setting.
-void parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting& setting);
+bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting& setting);
 // "Корабль:"/"Ship:" — course, speed, draught, trim, metacentric height, hydromechanics model;
 // re-reads the hull at a new draught and places the ship.
-void parseShipLine(Hull& hull, char* text);
+bool parseShipLine(Hull& hull, char* text);
 // "Демпфирование:"/"Damp:" — μV (three numbers), μω (three numbers), Kv; then the per-step
 // multipliers for the sub-step.
-void parseDampLine(Hull& hull, double subStep, char* text);
+bool parseDampLine(Hull& hull, double subStep, char* text);
 // "Эксперимент:"/"Test:" — registration words and the length of the kinematic sample.
-void parseTestLine(Hull& hull, char* text);
+bool parseTestLine(Hull& hull, char* text);
 
 // One scenario line as read from a file (trailing blanks already cut): skips comments, compares
 // the keywords and calls every parser that matches. The trains' values go to settings.
-void scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]);
+bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]);
+
+// Where a scenario's values came from, for messages: "file, line N: «text»" of the last line
+// that set the sea area and each train's wavelength (empty when none did), and every line with a
+// field that could not be taken.
+struct ScenarioLines {
+    std::string area;
+    std::string wavelength[3];
+    std::vector<std::string> refused;
+};
 
 // The two-pass reading: the general file, then the hull-specific one, which stays open as the
 // protocol file, positioned where its scenario ended. settings holds the trains' defaults on entry
 // (scaled by L/36 when there is a hull-specific file but no general one) and the scenario's values
-// on return.
-void readScenario(Experiment& ex, TrainSetting (&settings)[3]);
+// on return. The first line with a refused field, if any, is shown on the console; lines, when
+// given, receives where the values came from.
+void readScenario(Experiment& ex, TrainSetting (&settings)[3], ScenarioLines* lines = nullptr);
+
+// Why the sea of these settings cannot be set up, as the message to show, or empty when it can:
+// a train without a positive wavelength or with a steepness or direction that is not finite, or
+// grids beyond MaxSeaNodes in all (then naming the line that set the shortest wavelength, or the
+// sea area). Allocates nothing.
+std::string seaRefusal(const Field& field, const TrainSetting (&settings)[3],
+                       const ScenarioLines& lines);
 
 // The sea of the experiment after the Field's defaults: the scenario, the three trains, the sea
 // grid, and the protocol header when a protocol is open. A train the scenario makes impossible
-// (no positive wavelength, a grid beyond its limit) ends the program through a fatal alert.
+// (no positive wavelength, a grid beyond its limit) or grids beyond MaxSeaNodes in all end the
+// program through a fatal alert naming the line, before anything is allocated or written.
 void openSea(Experiment& ex, const TrainSetting (&defaults)[3] = DefaultTrainSettings);
 
 }  // namespace zarnia

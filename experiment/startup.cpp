@@ -256,8 +256,10 @@ int exportFromCommandLine(const CommandLine& line) {
     Hull hull;
     std::string name = line.hullPath.empty() ? DefaultHullFile : line.hullPath;
     if (!line.hullPath.empty() && !namedHullOpens(line.hullPath)) return 1;
-    if (!readHull(hull, name, 0)) {
-        std::fprintf(stderr, "zarnia: cannot read hull file %s\n", hull.hullPath.c_str());
+    std::string why;
+    if (!readHull(hull, name, 0, &why)) {
+        std::fprintf(stderr, "zarnia: cannot read hull file %s%s%s\n", hull.hullPath.c_str(),
+                     why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
     if (!exportHull(hull, line.exportChoice)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -35,11 +36,12 @@ public:
         p_ = end;
         return errno == ERANGE ? (v < 0 ? -1 : MaxPointsPerLine + 1) : v;
     }
+    // A real number; "nan", "inf" and numbers beyond the range of a double are malformed too.
     double real() {
         if (failed_) return 0;
         char* end;
         double v = std::strtod(p_, &end);
-        if (end == p_) return fail();
+        if (end == p_ || !std::isfinite(v)) return fail();
         p_ = end;
         return v;
     }
@@ -48,13 +50,15 @@ public:
         if (failed_) return;
         char* end;
         double v = std::strtod(p_, &end);
-        if (end == p_) {
+        if (end == p_ || !std::isfinite(v)) {
             fail();
             return;
         }
         p_ = end;
         target = v;
     }
+    // Whether a value was missing or malformed: every later value of the line reads as 0.
+    bool failed() const { return failed_; }
 
 private:
     long fail() {
@@ -77,11 +81,19 @@ bool writeSampleHull(const char* path) {
     return ok;
 }
 
-// Reads the count of a point line and refuses counts no hull can have.
-bool pointCount(NumberReader& numbers, long& n, std::string& why) {
+// Reads the count of a point line and refuses counts no hull can have: a line beyond
+// MaxPointsPerLine, or one that takes the hull's total (counted in total) beyond MaxHullPoints.
+// Refused before any of the line's points is stored.
+bool pointCount(NumberReader& numbers, long& n, long& total, std::string& why) {
     n = numbers.count();
     if (n < 0 || n > MaxPointsPerLine) {
         why = "число точек " + std::to_string(n) + " вне пределов 0…" + std::to_string(MaxPointsPerLine);
+        return false;
+    }
+    total += n;
+    if (total > MaxHullPoints) {
+        why = "всего точек " + std::to_string(total) + " больше предела " +
+              std::to_string(MaxHullPoints);
         return false;
     }
     return true;
@@ -89,10 +101,10 @@ bool pointCount(NumberReader& numbers, long& n, std::string& why) {
 
 // A line of n (z, a) pairs; each pair becomes a point made by place (z, a).
 template <class Place>
-bool readPairs(std::FILE* file, std::string& why, Place place) {
+bool readPairs(std::FILE* file, long& total, std::string& why, Place place) {
     NumberReader numbers(nextDataLine(file));
     long n;
-    if (!pointCount(numbers, n, why)) return false;
+    if (!pointCount(numbers, n, total, why)) return false;
     for (long i = 0; i < n; ++i) {
         double z = numbers.real();
         double a = numbers.real();
@@ -135,13 +147,16 @@ bool readBody(Hull& hull, std::FILE* file, double draughtOverride, PointList& st
     stemWidth.clear();
     if (draughtOverride != 0) hull.draught = draughtOverride;
 
-    if (!readPairs(file, why, [&](double z, double x) { hull.sternContour.append({x, 0, z}); }))
+    long total = 0;  // points of all lines so far
+    if (!readPairs(file, total, why,
+                   [&](double z, double x) { hull.sternContour.append({x, 0, z}); }))
         return false;
-    if (!readPairs(file, why, [&](double z, double y) { sternWidth.append({0, y, z}); })) return false;
+    if (!readPairs(file, total, why, [&](double z, double y) { sternWidth.append({0, y, z}); }))
+        return false;
     for (int j = 1; j <= n; ++j) {
         NumberReader numbers(nextDataLine(file));
         long count;
-        if (!pointCount(numbers, count, why)) return false;
+        if (!pointCount(numbers, count, total, why)) return false;
         double x = numbers.real();
         hull.frameX[static_cast<std::size_t>(j)] = x;
         PointList& frame = hull.frames[static_cast<std::size_t>(j)];
@@ -156,8 +171,10 @@ bool readBody(Hull& hull, std::FILE* file, double draughtOverride, PointList& st
                 frame.append({x, y, z});
         }
     }
-    if (!readPairs(file, why, [&](double z, double y) { stemWidth.append({0, y, z}); })) return false;
-    return readPairs(file, why, [&](double z, double x) { hull.stemContour.append({x, 0, z}); });
+    if (!readPairs(file, total, why, [&](double z, double y) { stemWidth.append({0, y, z}); }))
+        return false;
+    return readPairs(file, total, why,
+                     [&](double z, double x) { hull.stemContour.append({x, 0, z}); });
 }
 
 // The display name between "<" and ">" of the title line, trimmed; empty gives the path.
@@ -197,7 +214,7 @@ bool parseHull(Hull& hull, std::FILE* file, double draughtOverride, PointList& s
     return readBody(hull, file, draughtOverride, sternWidth, stemWidth, why);
 }
 
-bool readHull(Hull& hull, const std::string& name, double draughtOverride) {
+bool readHull(Hull& hull, const std::string& name, double draughtOverride, std::string* reason) {
     hull.hullPath = name;
     setExtension(hull.hullPath, "vsl");
     std::FILE* file = openFile(hull.hullPath, "r", "vsl", HullFilter, HullDialogTitle);
@@ -214,15 +231,16 @@ bool readHull(Hull& hull, const std::string& name, double draughtOverride) {
         ok = parseHull(hull, file, draughtOverride, sternWidth, stemWidth, why);
         std::fclose(file);
     }
+    if (ok) ok = buildHullGeometry(hull, sternWidth, stemWidth, &why);
     if (!ok) {
         setColor(78);
         printAt(2, 7, "  >>> отмена или ошибка в цифровой модели: %s", hull.hullPath.c_str());
         if (!why.empty()) printAt(2, 8, "  >>> %s", why.c_str());
         setColor(7);
         hull.hullName.reset();
+        if (reason) *reason = why;
         return false;
     }
-    buildHullGeometry(hull, sternWidth, stemWidth);
     return true;
 }
 
@@ -237,7 +255,7 @@ bool readHullText(Hull& hull, std::string_view text, double draughtOverride, std
             std::fclose(file);
         }
     }
-    if (ok) buildHullGeometry(hull, sternWidth, stemWidth);
+    if (ok) ok = buildHullGeometry(hull, sternWidth, stemWidth, &reason);
     if (why) *why = reason;
     return ok;
 }

@@ -15,7 +15,7 @@
 namespace zarnia {
 
 // Limits on counts: no real hull comes near them, and a file that exceeds them is refused
-// instead of exhausting memory.
+// instead of exhausting memory (the total over all lines is MaxHullPoints).
 constexpr int MaxFrames = 10000;
 constexpr long MaxPointsPerLine = 100000;
 
@@ -25,8 +25,10 @@ constexpr const char* DefaultHullFile = "Zarnia.vsl";
 // Chooses and reads a hull file and rebuilds all hull geometry. name is a path, or a text
 // beginning with "*" to ask the file dialog at once; draughtOverride 0 keeps the file's draught.
 // When nothing can be opened, "Zarnia.vsl" is read, and written from the sample hull first when
-// it does not exist. On failure prints the message at column 2, row 7 and returns false.
-bool readHull(Hull& hull, const std::string& name, double draughtOverride);
+// it does not exist. On failure prints the message at column 2, row 7 (and the reason, when there
+// is one, at row 8), gives the reason to why when asked, and returns false.
+bool readHull(Hull& hull, const std::string& name, double draughtOverride,
+              std::string* why = nullptr);
 
 // Reads an open hull file from its title line on into the hull's raw lists (frames and outlines in
 // file coordinates, the width tables into sternWidth and stemWidth), without building the geometry.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "geometry/vector.h"
@@ -41,6 +42,17 @@ class PointList {
             points_.reserve(points_.size() + std::max<std::size_t>(Growth, points_.size() / 2));
         i = std::clamp(i, 0, count());
         points_.insert(points_.begin() + i, p);
+    }
+    // Inserts the points first … last (exclusive) before position i (clamped into 0 … count), in
+    // one move of the later points.
+    template <class It>
+    void insert(int i, It first, It last) {
+        i = std::clamp(i, 0, count());
+        std::size_t added = static_cast<std::size_t>(std::distance(first, last));
+        if (points_.size() + added > points_.capacity())
+            points_.reserve(points_.size() +
+                            std::max({added, static_cast<std::size_t>(Growth), points_.size() / 2}));
+        points_.insert(points_.begin() + i, first, last);
     }
     void prepend(const Point& p) { insert(0, p); }
     void append(const Point& p) { insert(count(), p); }

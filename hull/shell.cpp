@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "hull/hull.h"
 
@@ -42,6 +44,117 @@ struct ProfileSpan {
     int end = 0;
 };
 
+// An order of reals in which NaN comes last, so that sorting never meets an undefined comparison.
+bool before(double a, double b) {
+    return !std::isnan(a) && (std::isnan(b) || a < b);
+}
+
+// For every height of a set, the profile segment that offers the extreme abscissa there: the
+// aftmost for the stern, the foremost for the stem, the later segment on a tie. This is the same
+// choice as trying every segment at every height, found in O((P + H) log² H) instead of O(P·H):
+// segments are kept in a tree over the sorted heights (each node holds the segment best at its
+// middle height; the one it displaces can only be better on one side and goes down that side).
+class ProfileCrossings {
+public:
+    ProfileCrossings(const PointList& profile, std::vector<double> heights, bool isStern)
+        : profile_(profile), isStern_(isStern) {
+        std::sort(heights.begin(), heights.end(), before);
+        heights.erase(std::unique(heights.begin(), heights.end(),
+                                  [](double a, double b) { return !before(a, b) && !before(b, a); }),
+                      heights.end());
+        heights_ = std::move(heights);
+        const int n = static_cast<int>(heights_.size());
+        if (n == 0) return;
+        tree_.assign(4 * static_cast<std::size_t>(n), -1);
+        for (int segment = 0; segment + 1 < profile.count(); ++segment) {
+            const double a = profile[segment].z, b = profile[segment + 1].z;
+            const double low = std::min(a, b), high = std::max(a, b);
+            // The heights h with (h − a)(h − b) ≤ 0: those between the two ends.
+            const int first = static_cast<int>(
+                std::lower_bound(heights_.begin(), heights_.end(), low, before) - heights_.begin());
+            const int last = static_cast<int>(
+                std::upper_bound(heights_.begin(), heights_.end(), high, before) - heights_.begin()) - 1;
+            if (first <= last) cover(1, 0, n - 1, first, last, segment);
+        }
+    }
+
+    // The segment chosen at height z (one of the heights given), or −1 when none reaches it.
+    int segmentAt(double z) const {
+        const int n = static_cast<int>(heights_.size());
+        const int q = static_cast<int>(
+            std::lower_bound(heights_.begin(), heights_.end(), z, before) - heights_.begin());
+        if (q >= n) return -1;
+        int best = -1;
+        for (int node = 1, l = 0, r = n - 1;;) {
+            const int held = tree_[static_cast<std::size_t>(node)];
+            if (held >= 0 && (best < 0 || better(held, best, heights_[static_cast<std::size_t>(q)])))
+                best = held;
+            if (l == r) break;
+            const int m = (l + r) / 2;
+            if (q <= m) {
+                node = 2 * node;
+                r = m;
+            } else {
+                node = 2 * node + 1;
+                l = m + 1;
+            }
+        }
+        return best;
+    }
+
+    // Abscissa of the segment at height z.
+    double abscissa(int segment, double z) const {
+        const Point& a = profile_[segment];
+        const Point& b = profile_[segment + 1];
+        return interpolate(z, a.z, b.z, a.x, b.x);
+    }
+
+private:
+    // Whether segment s is preferred to segment t at height z.
+    bool better(int s, int t, double z) const {
+        const double xs = abscissa(s, z), xt = abscissa(t, z);
+        if (xs == xt) return s > t;
+        return isStern_ ? xs < xt : xs > xt;
+    }
+    // Puts the segment into the nodes that make up the height range first … last.
+    void cover(int node, int l, int r, int first, int last, int segment) {
+        if (last < l || r < first) return;
+        if (first <= l && r <= last) {
+            place(node, l, r, segment);
+            return;
+        }
+        const int m = (l + r) / 2;
+        cover(2 * node, l, m, first, last, segment);
+        cover(2 * node + 1, m + 1, r, first, last, segment);
+    }
+    void place(int node, int l, int r, int segment) {
+        for (;;) {
+            int& held = tree_[static_cast<std::size_t>(node)];
+            if (held < 0) {
+                held = segment;
+                return;
+            }
+            const int m = (l + r) / 2;
+            const bool leftBetter = better(segment, held, heights_[static_cast<std::size_t>(l)]);
+            const bool middleBetter = better(segment, held, heights_[static_cast<std::size_t>(m)]);
+            if (middleBetter) std::swap(segment, held);
+            if (l == r) return;
+            if (leftBetter != middleBetter) {
+                node = 2 * node;
+                r = m;
+            } else {
+                node = 2 * node + 1;
+                l = m + 1;
+            }
+        }
+    }
+
+    const PointList& profile_;
+    bool isStern_;
+    std::vector<double> heights_;
+    std::vector<int> tree_;
+};
+
 // Gives each width point the profile's x at its height; width points at heights the profile does
 // not reach are dropped.
 ProfileSpan placeWidthOnProfile(const PointList& profile, PointList& width, bool isStern) {
@@ -53,54 +166,121 @@ ProfileSpan placeWidthOnProfile(const PointList& profile, PointList& width, bool
         span.first = np;  // lowered and raised by the segments used below
         span.end = 0;
     }
-    for (int i = 0; i < width.count();) {
-        Point& w = width[i];
-        bool placed = false;
-        double x = 0;
+    std::vector<double> heights;
+    if (np > 2) {
+        heights.reserve(static_cast<std::size_t>(width.count()));
+        for (const Point& w : width) heights.push_back(w.z);
+    }
+    const ProfileCrossings crossings(profile, std::move(heights), isStern);
+    PointList placed;
+    for (Point w : width) {
         if (np == 1) {
-            x = profile[0].x;
-            placed = true;
+            w.x = profile[0].x;
         } else if (np == 2) {
-            x = interpolate(w.z, profile[0].z, profile[1].z, profile[0].x, profile[1].x);
-            placed = true;
+            w.x = interpolate(w.z, profile[0].z, profile[1].z, profile[0].x, profile[1].x);
         } else {
             // Every segment that encloses the height offers an abscissa: the stern takes the
             // aftmost, the stem the foremost; on a tie the later segment wins.
-            int used = -1;
-            for (int s = 0; s + 1 < np; ++s) {
-                const Point& a = profile[s];
-                const Point& b = profile[s + 1];
-                if ((w.z - a.z) * (w.z - b.z) > 0) continue;
-                double xs = interpolate(w.z, a.z, b.z, a.x, b.x);
-                if (used < 0 || (isStern ? xs <= x : xs >= x)) {
-                    x = xs;
-                    used = s;
-                }
-            }
-            if (used >= 0) {
-                placed = true;
-                span.first = std::min(span.first, used);
-                span.end = std::max(span.end, used + 1);
-            }
+            const int used = crossings.segmentAt(w.z);
+            if (used < 0) continue;
+            w.x = crossings.abscissa(used, w.z);
+            span.first = std::min(span.first, used);
+            span.end = std::max(span.end, used + 1);
         }
-        if (!placed) {
-            width.remove(i);
-            continue;
-        }
-        w.x = x;
-        ++i;
+        placed.append(w);
     }
+    width = std::move(placed);
     return span;
 }
 
 // Drops a point equal to its predecessor at or below the base line; repeats above it stay.
 void dropRepeatsBelowBase(PointList& list) {
-    for (int i = 1; i < list.count();) {
-        if (list[i].z <= 0 && list[i] == list[i - 1])
-            list.remove(i);
-        else
-            ++i;
+    if (list.empty()) return;
+    PointList kept;
+    kept.append(list[0]);
+    for (int i = 1; i < list.count(); ++i)
+        if (!(list[i].z <= 0 && list[i] == kept.back())) kept.append(list[i]);
+    list = std::move(kept);
+}
+
+// The profile points of the span join the width table where two width points strictly enclose
+// their height, with the half-breadth interpolated between those two: profile point by profile
+// point in their order, each one between the neighbours it finds among the width points and the
+// points joined before it. Each width segment is refined on its own, so the work grows with the
+// points joined, not with the product of the two tables. False, with why, when more points would
+// join than MaxAddedPoints.
+bool joinProfileToWidth(const PointList& profile, const ProfileSpan& span, PointList& width,
+                        std::string* why) {
+    std::vector<int> byHeight;
+    for (int pi = span.first; pi < span.end; ++pi) byHeight.push_back(pi);
+    std::stable_sort(byHeight.begin(), byHeight.end(),
+                     [&](int a, int b) { return before(profile[a].z, profile[b].z); });
+    std::vector<double> heights;
+    heights.reserve(byHeight.size());
+    for (int pi : byHeight) heights.push_back(profile[pi].z);
+    // The span points strictly between two heights, as a range of byHeight.
+    auto between = [&](double a, double b) {
+        const double low = std::min(a, b), high = std::max(a, b);
+        std::size_t first = 0, end = 0;
+        if (low < high) {
+            first = static_cast<std::size_t>(
+                std::upper_bound(heights.begin(), heights.end(), low, before) - heights.begin());
+            end = static_cast<std::size_t>(
+                std::lower_bound(heights.begin(), heights.end(), high, before) - heights.begin());
+        }
+        return std::pair{first, std::max(first, end)};
+    };
+
+    long joining = 0;
+    for (int i = 0; i + 1 < width.count(); ++i) {
+        const auto [first, end] = between(width[i].z, width[i + 1].z);
+        joining += static_cast<long>(end - first);
+        if (joining > MaxAddedPoints) {
+            if (why)
+                *why = "контур: при сшивке добавилось бы больше " + std::to_string(MaxAddedPoints) +
+                       " точек";
+            return false;
+        }
     }
+
+    PointList joined;
+    std::vector<int> members;
+    std::map<double, Point> line;  // the refined segment by height
+    for (int i = 0; i + 1 < width.count(); ++i) {
+        const Point a = width[i];
+        const Point b = width[i + 1];
+        joined.append(a);
+        const auto [first, end] = between(a.z, b.z);
+        if (first == end) continue;
+        members.assign(byHeight.begin() + static_cast<std::ptrdiff_t>(first),
+                       byHeight.begin() + static_cast<std::ptrdiff_t>(end));
+        std::sort(members.begin(), members.end());
+        line.clear();
+        line.emplace(a.z, a);
+        line.emplace(b.z, b);
+        const bool rising = a.z < b.z;
+        for (int pi : members) {
+            const Point& pp = profile[pi];
+            const auto above = line.upper_bound(pp.z);
+            const auto below = std::prev(above);
+            // A height already on the line is enclosed by no segment strictly.
+            if (below->first == pp.z) continue;
+            const Point& from = rising ? below->second : above->second;
+            const Point& to = rising ? above->second : below->second;
+            const Point point{pp.x, interpolate(pp.z, from.z, to.z, from.y, to.y), pp.z};
+            if (squared(point - from) > CoincidentSquared) line.emplace_hint(above, pp.z, point);
+        }
+        if (rising) {
+            for (auto it = std::next(line.begin()); it != std::prev(line.end()); ++it)
+                joined.append(it->second);
+        } else {
+            for (auto it = std::next(line.rbegin()); it != std::prev(line.rend()); ++it)
+                joined.append(it->second);
+        }
+    }
+    joined.append(width.back());
+    width = std::move(joined);
+    return true;
 }
 
 // Gives a non-empty polyline a centre-plane copy of its first and last points when they lie off it.
@@ -167,10 +347,16 @@ void placeOrigin(Hull& hull) {
 
 // ---- Outline runs ---------------------------------------------------------------------------------
 
+// Work allowed for finding where outline runs go between the centre-plane points of their frames
+// (points looked at). Real outlines cross a frame's station once or twice; only an outline that
+// winds back and forth across stations thousands of times comes near it.
+constexpr long MaxLodgingWork = 200000000;
+
 // Puts the outline points first … last into the target frame: after it when the run ends at or
 // above the frame's top, before it when the run begins below the frame's bottom, otherwise on the
 // centre plane between the two centre-plane points of the frame that enclose the run's mean height.
-void lodgeRun(PointList& target, const PointList& outline, int first, int last) {
+// Adds the points of the frame looked at to work.
+void lodgeRun(PointList& target, const PointList& outline, int first, int last, long& work) {
     const Point& p = outline[first];
     const Point& q = outline[last];
     // An empty frame takes the run as it is.
@@ -179,8 +365,15 @@ void lodgeRun(PointList& target, const PointList& outline, int first, int last) 
         return;
     }
     if (p.z < target.front().z) {
+        // Last point first, each one skipped when it repeats the point that will follow it.
+        std::vector<Point> run;
+        Point next = target.front();
         for (int m = last; m >= first; --m)
-            if (outline[m] != target.front()) target.prepend(outline[m]);
+            if (outline[m] != next) {
+                run.push_back(outline[m]);
+                next = outline[m];
+            }
+        target.insert(0, run.rbegin(), run.rend());
         return;
     }
     const double mean = (p.z + q.z) / 2;
@@ -188,33 +381,91 @@ void lodgeRun(PointList& target, const PointList& outline, int first, int last) 
         const Point& below = target[k - 1];
         const Point& above = target[k];
         if (below.y != 0 || above.y != 0 || (mean - above.z) * (mean - below.z) > 0) continue;
+        work += k;
+        std::vector<Point> run;
         for (int m = first; m <= last; ++m) {
             Point point = outline[m];
             point.y = 0;
-            target.insert(k + (m - first), point);
+            run.push_back(point);
         }
+        target.insert(k, run.begin(), run.end());
         return;
     }
+    work += target.count();
 }
 
-// Lodges every run of the outline between file frames i and i + 1 (i = 1 … N − 1).
-void lodgeOutline(Hull& hull, const PointList& outline, bool isStem) {
+// The outline points each pair of neighbouring file frames i, i + 1 (i = 1 … N − 1) holds between
+// their stations (aft ≤ x ≤ fore), in outline order, indexed by i. Found in one sweep along x, so
+// the work grows with the points found, not with frames × outline points. False, with why, when
+// they would be more than a hull may have (frames that share a station each take the points there).
+bool outlineRunsByPair(const Hull& hull, const PointList& outline,
+                       std::vector<std::vector<int>>& byPair, std::string* why) {
     const int n = hull.frameCount;
-    for (int i = 1; i <= n - 1; ++i) {
-        const double aft = hull.frameX[i];
-        const double fore = hull.frameX[i + 1];
-        PointList& target = hull.frames[static_cast<std::size_t>(isStem ? i + 1 : i)];
-        auto inside = [&](int m) { return aft <= outline[m].x && outline[m].x <= fore; };
-        for (int m = 0; m < outline.count();) {
-            if (!inside(m)) {
-                ++m;
-                continue;
+    std::vector<int> pairs, points;
+    for (int i = 1; i <= n - 1; ++i)
+        if (hull.frameX[i] <= hull.frameX[i + 1]) pairs.push_back(i);
+    for (int m = 0; m < outline.count(); ++m)
+        if (!std::isnan(outline[m].x)) points.push_back(m);
+    std::sort(pairs.begin(), pairs.end(),
+              [&](int a, int b) { return hull.frameX[a] < hull.frameX[b]; });
+    std::sort(points.begin(), points.end(),
+              [&](int a, int b) { return outline[a].x < outline[b].x; });
+    // The pairs whose stations enclose each point, in order of x: a pair joins when x reaches
+    // its aft station and leaves when x passes its fore station.
+    auto sweep = [&](auto&& take) {
+        auto leavesLater = [&](int a, int b) { return hull.frameX[a + 1] > hull.frameX[b + 1]; };
+        std::vector<int> open;  // a heap, earliest fore station on top
+        std::size_t next = 0;
+        for (int m : points) {
+            const double x = outline[m].x;
+            for (; next < pairs.size() && hull.frameX[pairs[next]] <= x; ++next) {
+                open.push_back(pairs[next]);
+                std::push_heap(open.begin(), open.end(), leavesLater);
             }
-            int first = m;
-            while (m < outline.count() && inside(m)) ++m;
-            lodgeRun(target, outline, first, m - 1);
+            while (!open.empty() && hull.frameX[open.front() + 1] < x) {
+                std::pop_heap(open.begin(), open.end(), leavesLater);
+                open.pop_back();
+            }
+            take(m, open);
+        }
+    };
+    long found = 0;
+    sweep([&](int, const std::vector<int>& open) { found += static_cast<long>(open.size()); });
+    if (found > MaxAddedPoints) {
+        if (why)
+            *why = "контур: между шпангоутами легло бы больше " + std::to_string(MaxAddedPoints) +
+                   " точек";
+        return false;
+    }
+    byPair.assign(static_cast<std::size_t>(std::max(n, 1)), {});
+    sweep([&](int m, const std::vector<int>& open) {
+        for (int i : open) byPair[static_cast<std::size_t>(i)].push_back(m);
+    });
+    for (std::vector<int>& list : byPair) std::sort(list.begin(), list.end());
+    return true;
+}
+
+// Lodges every run of the outline between file frames i and i + 1 (i = 1 … N − 1): the outline's
+// consecutive points between the two stations.
+bool lodgeOutline(Hull& hull, const PointList& outline, bool isStem, long& work,
+                  std::string* why) {
+    std::vector<std::vector<int>> byPair;
+    if (!outlineRunsByPair(hull, outline, byPair, why)) return false;
+    for (int i = 1; i <= hull.frameCount - 1; ++i) {
+        const std::vector<int>& inside = byPair[static_cast<std::size_t>(i)];
+        PointList& target = hull.frames[static_cast<std::size_t>(isStem ? i + 1 : i)];
+        for (std::size_t r = 0; r < inside.size();) {
+            std::size_t e = r + 1;
+            while (e < inside.size() && inside[e] == inside[e - 1] + 1) ++e;
+            lodgeRun(target, outline, inside[r], inside[e - 1], work);
+            if (work > MaxLodgingWork) {
+                if (why) *why = "контур слишком много раз пересекает шпангоуты";
+                return false;
+            }
+            r = e;
         }
     }
+    return true;
 }
 
 // ---- Plating ------------------------------------------------------------------------------------
@@ -397,7 +648,7 @@ void buildStrip(const Hull& hull, int k, ShellStrip& strip) {
 
 void ShellStrip::append(std::uint32_t value) {
     if (data.empty()) data.push_back(0);
-    if (data.size() == data.capacity()) data.reserve(data.size() + Growth);
+    if (data.size() == data.capacity()) data.reserve(data.size() + std::max(Growth, data.size() / 2));
     data.push_back(value);
     data[0] = static_cast<std::uint32_t>(data.size() - 1);
 }
@@ -414,8 +665,9 @@ double snapMicro(double v) {
     return (std::round(v * 100000) + 0.0) * 0.00001;
 }
 
-void mergeContour(PointList& profile, PointList& width, bool isStern, double stationX) {
-    if (width.empty()) return;
+bool mergeContour(PointList& profile, PointList& width, bool isStern, double stationX,
+                  std::string* why) {
+    if (width.empty()) return true;
     if (profile.empty()) {
         Point only = width[0];
         only.x = stationX;
@@ -435,40 +687,28 @@ void mergeContour(PointList& profile, PointList& width, bool isStern, double sta
                 profile.append(w);
         }
     } else if (width.count() >= 2) {
-        // The profile points spanned by the segments used join the width table where two width
-        // points strictly enclose their height, with the interpolated half-breadth.
-        for (int pi = span.first; pi < span.end; ++pi) {
-            const Point pp = profile[pi];
-            for (int i = 0; i + 1 < width.count(); ++i) {
-                const Point a = width[i];
-                const Point b = width[i + 1];
-                if ((pp.z - a.z) * (pp.z - b.z) >= 0) continue;
-                Point joined{pp.x, interpolate(pp.z, a.z, b.z, a.y, b.y), pp.z};
-                if (squared(joined - a) > CoincidentSquared) {
-                    width.insert(i + 1, joined);
-                    ++i;
-                }
-            }
-        }
+        if (!joinProfileToWidth(profile, span, width, why)) return false;
         // The profile beyond the span stays at both ends.
         PointList merged;
         for (int pi = 0; pi < span.first; ++pi) merged.append(profile[pi]);
         for (const Point& w : width) merged.append(w);
         for (int pi = span.end; pi < profile.count(); ++pi) merged.append(profile[pi]);
-        profile = merged;
+        profile = std::move(merged);
     }
     dropRepeatsBelowBase(profile);
     closeEndsOnCentrePlane(profile);
+    return true;
 }
 
 void splitAtWaterline(PointList& list, const Point& origin, bool isOutline) {
-    for (int i = list.count() - 1; i >= 0; --i) {
-        list[i] -= origin;
+    for (Point& p : list) {
+        p -= origin;
+        if (std::fabs(p.z) < WaterlineTolerance) p.z = 0;
+    }
+    PointList split;
+    for (int i = 0; i < list.count(); ++i) {
         const Point p = list[i];
-        if (std::fabs(p.z) < WaterlineTolerance) {
-            list[i].z = 0;
-            continue;
-        }
+        split.append(p);
         if (i + 1 >= list.count()) continue;
         const Point s = list[i + 1];
         if (!(p.z * s.z < 0)) continue;
@@ -482,13 +722,15 @@ void splitAtWaterline(PointList& list, const Point& origin, bool isOutline) {
             if (p.y == 0 && s.y == 0) continue;
             crossing = {s.x, snapMicro(interpolate(0, p.z, s.z, p.y, s.y)), 0};
         }
-        list.insert(i + 1, crossing);
+        split.append(crossing);
     }
+    list = std::move(split);
 }
 
-void lodgeContourRuns(Hull& hull) {
-    lodgeOutline(hull, hull.stemContour, true);
-    lodgeOutline(hull, hull.sternContour, false);
+bool lodgeContourRuns(Hull& hull, std::string* why) {
+    long work = 0;
+    return lodgeOutline(hull, hull.stemContour, true, work, why) &&
+           lodgeOutline(hull, hull.sternContour, false, work, why);
 }
 
 void closeToCentreline(Hull& hull) {
@@ -501,22 +743,24 @@ void buildShell(Hull& hull) {
     for (int k = 1; k <= n + 1; ++k) buildStrip(hull, k, hull.shell[static_cast<std::size_t>(k - 1)]);
 }
 
-void buildHullGeometry(Hull& hull, PointList& sternWidth, PointList& stemWidth) {
+bool buildHullGeometry(Hull& hull, PointList& sternWidth, PointList& stemWidth, std::string* why) {
     const int n = hull.frameCount;
     if (n < 1) {
         hull.shell.clear();
-        return;
+        return true;
     }
     hull.frameX.resize(static_cast<std::size_t>(n) + 2, 0.0);
     hull.frames.resize(static_cast<std::size_t>(n) + 2);
 
-    mergeContour(hull.sternContour, sternWidth, true, hull.frameX[1]);
-    mergeContour(hull.stemContour, stemWidth, false, hull.frameX[n]);
+    if (!mergeContour(hull.sternContour, sternWidth, true, hull.frameX[1], why) ||
+        !mergeContour(hull.stemContour, stemWidth, false, hull.frameX[n], why))
+        return false;
     buildEndFrames(hull);
     placeOrigin(hull);
-    lodgeContourRuns(hull);
+    if (!lodgeContourRuns(hull, why)) return false;
     closeToCentreline(hull);
     buildShell(hull);
+    return true;
 }
 
 Point stripVertex(const Hull& hull, int s, int k) {

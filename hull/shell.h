@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/vector.h"
@@ -45,20 +46,33 @@ struct ShellStrip {
     void appendFore(int index) { append(static_cast<std::uint32_t>(index)); }
 };
 
+// The most points a hull file may hold, all its lines together. The largest real hull files hold
+// some hundred thousand points.
+constexpr long MaxHullPoints = 2000000;
+// The most points one outline may add while the hull is built: profile points joined to its width
+// table, and its points lodged into the frames between whose stations they lie. A real outline adds
+// tens.
+constexpr long MaxAddedPoints = 100000;
+
 // Below this height a point lies on the waterline plane z = 0 (m).
 constexpr double WaterlineTolerance = 0.00001;
 
 // Turns the raw lists of a freshly read hull into its working geometry: outlines, end frames,
 // origin, waterline vertices, outline runs, centre-line closing and the plating. The width lists
 // are the stern and stem half-breadth tables as read, (0, y, z) points.
-void buildHullGeometry(Hull& hull, PointList& sternWidth, PointList& stemWidth);
+// False, with why when given, for a hull whose building would exceed MaxAddedPoints (or an outline
+// that winds across the frames' stations beyond any real hull).
+bool buildHullGeometry(Hull& hull, PointList& sternWidth, PointList& stemWidth,
+                       std::string* why = nullptr);
 
 // Merges a centre-plane profile ((x, 0, z) points) with a half-breadth table ((0, y, z) points)
 // into an outline that replaces the profile. isStern picks the aftmost of several profile crossings
 // at a height, otherwise the foremost; stationX is the abscissa of the outline's nearest frame,
 // used when the profile is empty. An empty width table leaves the profile as it is. The width
 // table is used up as working storage.
-void mergeContour(PointList& profile, PointList& width, bool isStern, double stationX);
+// False, with why when given, when more points would join than MaxAddedPoints.
+bool mergeContour(PointList& profile, PointList& width, bool isStern, double stationX,
+                  std::string* why = nullptr);
 
 // Moves a list to hull coordinates (subtracts origin) and makes the waterline explicit: heights
 // below WaterlineTolerance become 0, and a point on z = 0 is inserted wherever two neighbours lie
@@ -68,7 +82,8 @@ void splitAtWaterline(PointList& list, const Point& origin, bool isOutline);
 
 // Lodges the runs of outline points that lie between two neighbouring file frames into one of
 // them: stem runs into the fore frame of the pair, stern runs into the aft frame.
-void lodgeContourRuns(Hull& hull);
+// False, with why when given, when the runs would exceed MaxAddedPoints or the lodging work bound.
+bool lodgeContourRuns(Hull& hull, std::string* why = nullptr);
 
 // Gives every non-empty frame a first and a last point on the centre plane (y = 0).
 void closeToCentreline(Hull& hull);

@@ -14,7 +14,26 @@ Field::Field(double seaLength, double seaWidth, double displayStep)
     subStep = timeStep / timeDivisor;
 }
 
+double seaNodes(const Field& field, const TrainSetting (&settings)[3]) {
+    double nodes = 0;
+    double most = 0;
+    for (const TrainSetting& s : settings) {
+        // The grid of setupTrain, counted in reals: it may be far too large for an int.
+        double step = std::sqrt(s.wavelength * GravityPerTwoPi) * field.timeStep;
+        if (!(step > 0) || !(field.length > 0) || !(field.width > 0)) return HUGE_VAL;
+        double columns = 2 * std::floor(field.length / step * 0.5 + 1);
+        double rows = 2 * std::floor(field.width / step * 0.5 + 1);
+        nodes += (columns + 1) * (rows + 1);
+        most = std::max(most, columns);
+    }
+    // The sea grid, as setupSea lays it.
+    double columns = 2 * most;
+    double rows = std::floor(field.width / (field.length / (columns - 1)) + 1);
+    return nodes + columns * rows;
+}
+
 bool setupSea(Field& field, const TrainSetting (&settings)[3]) {
+    if (!(seaNodes(field, settings) <= MaxSeaNodes)) return false;
     for (int k = 0; k < 3; ++k)
         if (!setupTrain(field.trains[k], settings[k].wavelength, settings[k].steepness,
                         settings[k].direction, field.timeStep, field.length, field.width))

@@ -87,9 +87,14 @@ class Field {
     WaveInstant instant(const Point& ship) const { return {modelTime, ship, groupFactor}; }
 };
 
+// Grid nodes the sea of these settings would have, its own grid and the three trains' together,
+// found without allocating anything; infinite when a train cannot have a grid at all.
+double seaNodes(const Field& field, const TrainSetting (&settings)[3]);
+
 // Sets the three trains up with their scenario values and allocates the sea grid: Q = 2·(the
 // largest train column count), δ = L/(Q − 1), R = ⌊W/δ + 1⌋, all nodes zero until laid. Returns
-// false, leaving the grid unchanged, when a train cannot be set up (see setupTrain).
+// false, leaving the grid unchanged, when a train cannot be set up (see setupTrain) or the nodes
+// would exceed MaxSeaNodes; nothing is allocated then.
 bool setupSea(Field& field, const TrainSetting (&settings)[3]);
 
 // Lays every sea node at its resting position (j·δ − L/2, (i − (R − 1)/2)·δ, 0), ship-relative.

@@ -90,11 +90,21 @@ struct WaveTrain : Base {
     double period() const { return length / speed; }                  // τ, s
 };
 
+// The most grid nodes of a sea: its own grid and its three trains' grids together (each train's
+// flow grid, in the computed sea, is the size of its node grid again). The default sea has about
+// 150 000; a sea of 4 × 4 km under 64 m waves has about 3.5 million.
+constexpr double MaxSeaNodes = 8e6;
+
+// Columns and rows (2a, 2b) of the grid of a train of wavelength λ for the time step δt and the
+// sea area L × W; false when λ, δt, L or W is not positive or a side would exceed 8193 nodes.
+bool trainGridSize(double wavelength, double timeStep, double seaLength, double seaWidth,
+                   int& columns, int& rows);
+
 // Derives the train from its wavelength λ (m), relative steepness α and direction A (degrees, the
 // waves travel along (cos A, −sin A) in the sea frame), for the display time step δt (s) and the
 // sea area L × W (m); reallocates the node grid (zeroed) and a present flow grid to the new size.
 // Returns false and leaves the train unchanged when λ, δt, L or W is not positive, α or A is not
-// finite, or the grid would exceed 8193 nodes along a side.
+// finite, or the grid would exceed 8193 nodes along a side or MaxSeaNodes in all.
 bool setupTrain(WaveTrain& train, double wavelength, double steepness, double direction,
                 double timeStep, double seaLength, double seaWidth);
 

@@ -134,6 +134,11 @@ TEST(ScenarioLines, TheTableOfLinesAgainstAKnownHull) {
              EXPECT_DOUBLE_EQ(a.ex.field.length, 6 * L);
              EXPECT_DOUBLE_EQ(a.ex.field.width, 5 * L);
          }},
+        {"Море: 600% 500%",  // a unit after each number, as the sample scenario's comment shows
+         [](const Applied& a) {
+             EXPECT_NEAR(a.ex.field.length, 6 * L, 1e-9);
+             EXPECT_NEAR(a.ex.field.width, 5 * L, 1e-9);
+         }},
         {"Sea: 1000 900 м, 2, 0",
          [](const Applied& a) {
              EXPECT_DOUBLE_EQ(a.ex.field.length, 1000);
@@ -173,6 +178,68 @@ TEST(ScenarioLines, TheTableOfLinesAgainstAKnownHull) {
                                   DefaultTrainSettings[2]};
         std::string line = c.line;
         scenarioLine(ex, line.data(), trains);
+        c.check(Applied{ex, trains});
+    }
+}
+
+// A number field that reads as NaN or infinity is refused: the line reports it, that setting keeps
+// the value an earlier line gave it, and the line's other fields are still taken.
+TEST(ScenarioLines, NumbersThatAreNotFiniteAreRefusedAndTheSettingsKept) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hullPath = writeSampleHull(folder, "Ship");
+    struct Kept {
+        const char* line;
+        std::function<void(const Applied&)> check;
+    };
+    const char* first = "Ship: 30°, 12 узл, , 1°, 40 см";
+    const Kept cases[] = {
+        {"Ship: , nan",
+         [](const Applied& a) { EXPECT_NEAR(a.ex.hull.orderedSpeed, 12 * 0.5145128831601664, 1e-12); }},
+        {"Ship: , -inf м/с",
+         [](const Applied& a) { EXPECT_NEAR(a.ex.hull.orderedSpeed, 12 * 0.5145128831601664, 1e-12); }},
+        {"Ship: , , , nan", [](const Applied& a) { EXPECT_NEAR(a.ex.hull.trim, Pi / 180, 1e-12); }},
+        {"Ship: , , , , inf", [](const Applied& a) { EXPECT_EQ(a.ex.hull.metacentricHeight, 0.4); }},
+        {"Ship: , , , , 1e999 м",
+         [](const Applied& a) { EXPECT_EQ(a.ex.hull.metacentricHeight, 0.4); }},
+        {"Ship: , nan, , , 50 см",  // the speed is refused, the metacentric height taken
+         [](const Applied& a) {
+             EXPECT_NEAR(a.ex.hull.orderedSpeed, 12 * 0.5145128831601664, 1e-12);
+             EXPECT_EQ(a.ex.hull.metacentricHeight, 0.5);
+         }},
+        {"Волна: nan", [](const Applied& a) { EXPECT_EQ(a.trains[0].wavelength, 64); }},
+        {"Волна: nan м, 0.5",
+         [](const Applied& a) {
+             EXPECT_EQ(a.trains[0].wavelength, 64);
+             EXPECT_EQ(a.trains[0].steepness, 0.5);
+         }},
+        {"Зыбь: 100 м, nan", [](const Applied& a) { EXPECT_EQ(a.trains[1].steepness, 0.44); }},
+        {"Вал: , , , inf", [](const Applied& a) { EXPECT_EQ(a.ex.field.trains[2].lead, 0); }},
+        {"Sea: nan 900 м", [](const Applied& a) { EXPECT_EQ(a.ex.field.width, 720); }},
+        {"Damp: 0.3 nan, 0.1 0.2 inf, nan",
+         [](const Applied& a) {
+             EXPECT_EQ(a.ex.hull.linearDamping, (Point{0.1, 0.8, 0.6}));
+             EXPECT_EQ(a.ex.hull.angularDamping, (Point{0.2, 0.6, 0.8}));
+             EXPECT_EQ(a.ex.hull.Kv, 0.5);
+         }},
+        {"Test: ход 999999999999999999999999999999999999999999999999999999999999999999999999999"
+         "999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+         "999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+         "9999999999999999999999999999999999999999999999999999999999999999999999999999\"",
+         [](const Applied& a) { EXPECT_EQ(a.ex.hull.sampleLength, 30); }},
+    };
+    for (const Kept& c : cases) {
+        SCOPED_TRACE(c.line);
+        Experiment ex;
+        ex.field.length = 800;
+        ex.field.width = 720;
+        ASSERT_TRUE(readHull(ex.hull, hullPath, 0));
+        TrainSetting trains[3] = {DefaultTrainSettings[0], DefaultTrainSettings[1],
+                                  DefaultTrainSettings[2]};
+        std::string line = first;
+        ASSERT_TRUE(scenarioLine(ex, line.data(), trains));
+        line = c.line;
+        EXPECT_FALSE(scenarioLine(ex, line.data(), trains));
         c.check(Applied{ex, trains});
     }
 }

@@ -662,3 +662,117 @@ TEST(HullGeometry, ReadingAgainReplacesTheGeometry) {
     for (std::size_t s = 0; s < first.size(); ++s) EXPECT_EQ(h.shell[s].data, first[s].data) << s;
     EXPECT_EQ(h.frames[1].count(), 5);
 }
+
+namespace {
+
+// The merge of an outline as first defined: every width point tries every profile segment, and
+// every joined point is inserted where it belongs, moving the later ones. Quadratic, but plainly
+// right: the reference the merging in n log n must match point for point.
+PointList referenceMerge(PointList profile, PointList width, bool isStern) {
+    const int np = profile.count();
+    int first = np <= 2 ? 0 : np, end = np <= 2 ? np : 0;
+    for (int i = 0; i < width.count();) {
+        Point& w = width[i];
+        bool placed = false;
+        double x = 0;
+        if (np == 1) {
+            x = profile[0].x;
+            placed = true;
+        } else if (np == 2) {
+            x = interpolate(w.z, profile[0].z, profile[1].z, profile[0].x, profile[1].x);
+            placed = true;
+        } else {
+            int used = -1;
+            for (int s = 0; s + 1 < np; ++s) {
+                const Point& a = profile[s];
+                const Point& b = profile[s + 1];
+                if ((w.z - a.z) * (w.z - b.z) > 0) continue;
+                double xs = interpolate(w.z, a.z, b.z, a.x, b.x);
+                if (used < 0 || (isStern ? xs <= x : xs >= x)) {
+                    x = xs;
+                    used = s;
+                }
+            }
+            if (used >= 0) {
+                placed = true;
+                first = std::min(first, used);
+                end = std::max(end, used + 1);
+            }
+        }
+        if (!placed) {
+            width.remove(i);
+            continue;
+        }
+        w.x = x;
+        ++i;
+    }
+    if (width.count() == 1 && profile.count() == 1) {
+        const Point w = width[0];
+        profile[0].y = w.y;
+        if (w.z < profile[0].z)
+            profile.prepend(w);
+        else if (w.z > profile[0].z)
+            profile.append(w);
+    } else if (width.count() >= 2) {
+        for (int pi = first; pi < end; ++pi) {
+            const Point pp = profile[pi];
+            for (int i = 0; i + 1 < width.count(); ++i) {
+                const Point a = width[i];
+                const Point b = width[i + 1];
+                if ((pp.z - a.z) * (pp.z - b.z) >= 0) continue;
+                Point joined{pp.x, interpolate(pp.z, a.z, b.z, a.y, b.y), pp.z};
+                Point d = joined - a;
+                if (dot(d, d) > 1e-10) {
+                    width.insert(i + 1, joined);
+                    ++i;
+                }
+            }
+        }
+        PointList merged;
+        for (int pi = 0; pi < first; ++pi) merged.append(profile[pi]);
+        for (const Point& w : width) merged.append(w);
+        for (int pi = end; pi < profile.count(); ++pi) merged.append(profile[pi]);
+        profile = merged;
+    }
+    for (int i = 1; i < profile.count();) {
+        if (profile[i].z <= 0 && profile[i] == profile[i - 1])
+            profile.remove(i);
+        else
+            ++i;
+    }
+    if (!profile.empty() && profile.front().y != 0) {
+        Point p = profile.front();
+        p.y = 0;
+        profile.prepend(p);
+    }
+    if (!profile.empty() && profile.back().y != 0) {
+        Point p = profile.back();
+        p.y = 0;
+        profile.append(p);
+    }
+    return profile;
+}
+
+}  // namespace
+
+// Profiles that wind up and down through the heights of their width tables, with repeated heights,
+// flat runs and ties, merged both ways: the same points as the reference merge.
+TEST(Outline, MergingMatchesTheReferenceOnWindingProfiles) {
+    std::srand(12345);
+    auto pick = [](int n) { return std::rand() % n; };
+    for (int round = 0; round < 3000; ++round) {
+        PointList profile, width;
+        const int np = 1 + pick(12), nw = pick(10);
+        for (int i = 0; i < np; ++i) profile.append({double(pick(11) - 5), 0, double(pick(7)) - 1});
+        for (int i = 0; i < nw; ++i)
+            width.append({0, pick(9) * 0.5, pick(15) * 0.5 - 1 + (pick(4) == 0 ? 0.25 : 0)});
+        const bool isStern = round % 2 == 0;
+        PointList expected = referenceMerge(profile, width, isStern);
+        PointList merged = profile, table = width;
+        if (width.empty()) expected = profile;  // an empty table leaves the profile as it is
+        ASSERT_TRUE(mergeContour(merged, table, isStern, 0));
+        ASSERT_EQ(merged.count(), expected.count()) << "round " << round;
+        for (int i = 0; i < merged.count(); ++i)
+            ASSERT_EQ(merged[i], expected[i]) << "round " << round << " point " << i;
+    }
+}

@@ -1,0 +1,59 @@
+// A hull at the size of the largest real hull files: 1 000 frames of 1 000 points. It must read,
+// build its plating and float with the exact integrals of its shape.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "support/fixtures.h"
+
+using namespace zarnia;
+
+namespace {
+
+// A box 100 m long, 16 m broad and 12 m deep at 6 m draught: each frame runs from the keel along
+// the flat bottom (400 points) and up the side (600 points).
+std::string boxOfManyPoints(int frames, int points) {
+    const int bottom = points * 2 / 5;
+    std::string text = "\x1e <Many points>\n" + std::to_string(frames) + " " +
+                       std::to_string(frames / 2) + "\n100 16 6\n0\n0\n";
+    char number[64];
+    for (int j = 0; j < frames; ++j) {
+        std::snprintf(number, sizeof number, "%d %.6f", points, -50 + 100.0 * j / (frames - 1));
+        text += number;
+        for (int i = 0; i < points; ++i) {
+            double z = i < bottom ? 0 : 12.0 * (i - bottom + 1) / (points - bottom);
+            double y = i < bottom ? 8.0 * (i + 1) / bottom : 8;
+            std::snprintf(number, sizeof number, " %.6f %.6f", z, y);
+            text += number;
+        }
+        text += "\n";
+    }
+    return text + "0\n0\n";
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST(LargeHull, AThousandFramesOfAThousandPointsReadBuildAndFloat) {
+    const std::string text = boxOfManyPoints(1000, 1000);
+    auto start = std::chrono::steady_clock::now();
+    auto hull = hullFromText(text);
+    const double reading = secondsSince(start);
+    ASSERT_EQ(hull->frameCount, 1000);
+    ASSERT_EQ(hull->shell.size(), 1001u);
+    auto field = calmSea();
+    start = std::chrono::steady_clock::now();
+    updateHydrostatics(*hull, *field);
+    const double pass = secondsSince(start);
+    std::printf("  1000 frames × 1000 points: read and built in %.2f s, one hydrostatic pass %.3f s\n",
+                reading, pass);
+    const double L = 100, B = 16, T = 6;
+    EXPECT_NEAR(hull->volume, L * B * T, 1e-6 * L * B * T);
+    EXPECT_NEAR(hull->C.z, -T / 2, 1e-6);
+    EXPECT_NEAR(hull->waterplaneArea, L * B, 1e-6 * L * B);
+}
