@@ -55,6 +55,9 @@ struct Protocol {
     int recordCount = 0;  // sub-steps fed to the trackers since the last record header
     PeakTracker trackers[MeasuredCount];
     bool extremesOnly = true;
+    // Feed the trackers on every sub-step even without a file or registration flags (a run of a
+    // sweep, which needs the summary of all eight quantities and writes no protocol).
+    bool trackAlways = false;
 };
 
 class Experiment {
@@ -74,6 +77,8 @@ class Experiment {
     std::uint8_t savedSeaModel = 0;  // sea model set aside while the waves are stopped
     std::string scenarioPath;        // the scenario file last opened
     bool altHeld = false;            // an Alt key stops the course keeping
+    // The hull's own scenario file is only read and closed again: no protocol is written into it.
+    bool scenarioReadOnly = false;
     // Called after the protocol record of every sub-step (the batch run's table); may be empty.
     std::function<void()> afterStep;
 };

@@ -5,6 +5,7 @@
 #include "experiment/batch.h"
 #include "experiment/interactive.h"
 #include "experiment/startup.h"
+#include "experiment/sweep.h"
 #include "window/platform.h"
 
 using namespace zarnia;
@@ -23,6 +24,15 @@ int main(int argc, char** argv) {
             return exportFromCommandLine(line);
         case CommandLine::Action::Batch:
             return runBatch({line.batchSeconds, line.csvPath, line.hullPath, line.heelDegrees});
+        case CommandLine::Action::Sweep: {
+            SweepOptions sweep{line.courses, line.speeds, line.batchSeconds, line.jobs,
+                               line.outDir, line.hullPath};
+            if (line.plan) return planSweep(sweep);
+            if (line.part) return runSweepPart(sweep);
+            return runSweep(sweep);
+        }
+        case CommandLine::Action::Collect:
+            return collectSweep(line.collectDir);
         case CommandLine::Action::Error:
             std::fprintf(stderr, "zarnia: %s\n%s", line.error.c_str(), usageText());
             return 2;

@@ -69,13 +69,12 @@ const char* shipName(const Hull& hull) {
     return hull.hullName ? hull.hullName->c_str() : hull.hullPath.c_str();
 }
 
-// The train's direction A in 0 … 360°, from its x axis (which points against the travel).
+}  // namespace
+
 double trainDirection(const WaveTrain& train) {
     const Tensor& axes = train;
     return (Pi - std::atan2(axes.x.y, axes.x.x)) * 180 / Pi;
 }
-
-}  // namespace
 
 bool protocolStamp(Experiment& ex, bool current) {
     const Field& f = ex.field;
@@ -363,12 +362,13 @@ void recordStep(Experiment& ex) {
     Hull& h = ex.hull;
     const Field& f = ex.field;
     const int flags = h.recordFlags;
-    if (!p.file || !(flags & QuantityBits)) return;
+    if (!(p.file && (flags & QuantityBits)) && !p.trackAlways) return;
     if (f.stepCount <= 1) {
-        std::fputs(
-            "\n  ⇒ Время Kt    ⇒ скорость,узл. курс±рыскание руль Z миделя∫волн бортовая "
-            "килевая « корма мидель нос »/g",
-            p.file);
+        if (p.file && (flags & QuantityBits))
+            std::fputs(
+                "\n  ⇒ Время Kt    ⇒ скорость,узл. курс±рыскание руль Z миделя∫волн бортовая "
+                "килевая « корма мидель нос »/g",
+                p.file);
         p.recordCount = 0;
         for (PeakTracker& t : p.trackers) t = {};
         return;
@@ -394,7 +394,7 @@ void recordStep(Experiment& ex) {
     int mask = 0;
     for (int k = 0; k < MeasuredCount; ++k)
         if (trackPeak(p.trackers[k], s[k], p.extremesOnly) && (flags & (1 << k))) mask |= 1 << k;
-    if (mask == 0) return;
+    if (mask == 0 || !p.file) return;
 
     // The record line of the previous sub-step, where the turning points were.
     auto mark = [mask](int k) { return mask & (1 << k) ? "•" : "·"; };
@@ -444,6 +444,27 @@ void closeProtocolFile(Protocol& p) {
     p.file = nullptr;
 }
 
+ProtocolSummary protocolSummary(const Protocol& p) {
+    ProtocolSummary s;
+    if (p.recordCount <= 0) return s;
+    const double n = p.recordCount;
+    const PeakTracker* t = p.trackers;
+    auto mean = [n](const PeakTracker& k) { return k.sum / n; };
+    auto plain = [&](int k, double scale) {
+        s[k] = {t[k].lowest * scale, mean(t[k]) * scale, t[k].highest * scale};
+    };
+    plain(SpeedLoss, 1);
+    // The deviation from the course χ is the yaw with its sign inverted.
+    s[Yaw] = {-t[Yaw].highest * Degrees, -mean(t[Yaw]) * Degrees, -t[Yaw].lowest * Degrees};
+    plain(Heave, 1);
+    plain(Roll, Degrees);
+    plain(Pitch, Degrees);
+    plain(SternAcceleration, 1);
+    plain(MidshipAcceleration, 1);
+    plain(BowAcceleration, 1);
+    return s;
+}
+
 void finishProtocol(Experiment& ex) {
     Protocol& p = ex.protocol;
     if (!p.file) return;
@@ -451,9 +472,10 @@ void finishProtocol(Experiment& ex) {
     protocolStamp(ex, true);
     std::fputs("  ⇒ << успешное завершение >>", p.file);
     if (p.recordCount > 0 && (h.recordFlags & QuantityBits)) {
-        const double n = p.recordCount;
-        const PeakTracker* t = p.trackers;
-        auto mean = [n](const PeakTracker& k) { return k.sum / n; };
+        // The yaw line shows the deviation from the course from its highest to its lowest, as
+        // the record lines' ±χ: the yaw's own lowest, mean and highest with the sign inverted.
+        const ProtocolSummary s = protocolSummary(p);
+        const QuantitySummary& yaw = s[Yaw];
         std::fprintf(
             p.file,
             "\n\tскорость хода      ±ξ[м/с]%6.2f < %+4.2f > %-+4.2f\n\tрыскание на курсе  ±χ[°] "
@@ -462,14 +484,13 @@ void finishProtocol(Experiment& ex) {
             "качка     ±ϑ[°] %7.2f < %+4.2f > %-+4.2f\n\tкилевая качка      ±ψ[°] %7.2f < %+4.2f > "
             "%-+4.2f\n\tускорения по корме {a/g} %+7.2f < %+4.2f > %-+5.2f\n\t[м/с²/g] на миделе "
             "{m/g} %+7.2f < %+4.2f > %-+5.2f\n\t  — —  у форштевня {f/g} %+7.2f < %+4.2f > %-+5.2f",
-            t[SpeedLoss].lowest, mean(t[SpeedLoss]), t[SpeedLoss].highest, -t[Yaw].lowest * Degrees,
-            -mean(t[Yaw]) * Degrees, -t[Yaw].highest * Degrees, t[Heave].lowest, mean(t[Heave]),
-            t[Heave].highest, t[Roll].lowest * Degrees, mean(t[Roll]) * Degrees,
-            t[Roll].highest * Degrees, t[Pitch].lowest * Degrees, mean(t[Pitch]) * Degrees,
-            t[Pitch].highest * Degrees, t[SternAcceleration].lowest, mean(t[SternAcceleration]),
-            t[SternAcceleration].highest, t[MidshipAcceleration].lowest,
-            mean(t[MidshipAcceleration]), t[MidshipAcceleration].highest, t[BowAcceleration].lowest,
-            mean(t[BowAcceleration]), t[BowAcceleration].highest);
+            s[SpeedLoss].lowest, s[SpeedLoss].mean, s[SpeedLoss].highest, yaw.highest, yaw.mean,
+            yaw.lowest, s[Heave].lowest, s[Heave].mean, s[Heave].highest, s[Roll].lowest,
+            s[Roll].mean, s[Roll].highest, s[Pitch].lowest, s[Pitch].mean, s[Pitch].highest,
+            s[SternAcceleration].lowest, s[SternAcceleration].mean, s[SternAcceleration].highest,
+            s[MidshipAcceleration].lowest, s[MidshipAcceleration].mean,
+            s[MidshipAcceleration].highest, s[BowAcceleration].lowest, s[BowAcceleration].mean,
+            s[BowAcceleration].highest);
     }
     std::fputc('\n', p.file);
     closeProtocolFile(p);

@@ -30,6 +30,10 @@ void logHydrostatics(Experiment& ex);
 // The metacentric radius r = zmT − zC of the initial pass (Ixx/V0), m, as the protocol shows it.
 double metacentricRadius(const Hull& hull);
 
+// The train's direction A in 0 … 360° from its x axis (which points against the travel): the
+// compass bearing the waves travel towards.
+double trainDirection(const WaveTrain& train);
+
 // The three wave trains on console rows 10 to 12.
 void showSeaOnConsole(const Field& field);
 // showSeaOnConsole, and the sea's description in the protocol.
@@ -59,6 +63,21 @@ VerticalAccelerations verticalAccelerations(const Hull& hull, const Field& field
 // an experiment, otherwise the samples fed to the trackers and a record line when a registered
 // quantity passes an extremum.
 void recordStep(Experiment& ex);
+
+// The summary of the experiment since the last record header: the lowest, mean and highest
+// sample of each of the eight quantities, in the units the protocol shows — the speed loss in
+// knots, the deviation from the course χ (the yaw with its sign inverted) in degrees, the heave
+// in metres, the roll and the pitch in degrees, the three vertical accelerations in g. All zeros
+// before the first sample.
+struct QuantitySummary {
+    double lowest = 0, mean = 0, highest = 0;
+};
+struct ProtocolSummary {
+    QuantitySummary quantities[MeasuredCount];
+    QuantitySummary& operator[](int k) { return quantities[k]; }
+    const QuantitySummary& operator[](int k) const { return quantities[k]; }
+};
+ProtocolSummary protocolSummary(const Protocol& protocol);
 
 // The end line and the summary, then the file cut after it and closed.
 void finishProtocol(Experiment& ex);

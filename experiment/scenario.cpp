@@ -617,12 +617,16 @@ void readScenario(Experiment& ex, TrainSetting (&settings)[3], ScenarioLines* no
     std::string own = hullPath;
     setExtension(own, "vil");
     if (own == general) return;
-    std::FILE* file = std::fopen(own.c_str(), "rb+");
+    std::FILE* file = std::fopen(own.c_str(), ex.scenarioReadOnly ? "rb" : "rb+");
     if (!file) return;
     ex.scenarioPath = own;
     if (!generalRead)
         for (TrainSetting& s : settings) s.wavelength *= hull.length / ReferenceShipLength;
     ReadEnd end = readScenarioLines(ex, file, settings, own, lines);
+    if (ex.scenarioReadOnly) {
+        std::fclose(file);
+        return;
+    }
     long position = std::ftell(file);
     if (end.failed || position < 0) {
         // Where the scenario ends is unknown: writing a protocol could overwrite its lines.

@@ -51,6 +51,9 @@ const char* usageText() {
     return "usage: zarnia [hull.vsl]\n"
            "       zarnia --batch SECONDS [--csv FILE] [--heel DEGREES] [hull.vsl]\n"
            "       zarnia --export obj|dc2|dc3|dc3-plating [hull.vsl]\n"
+           "       zarnia --sweep COURSES SPEEDS --batch SECONDS [--jobs N] [--out DIR] [--plan]\n"
+           "              [hull.vsl]\n"
+           "       zarnia --collect DIR\n"
            "       zarnia --help | --version\n"
            "\n"
            "  hull.vsl    the hull's frames (default: Zarnia.vsl in the working directory)\n"
@@ -65,6 +68,19 @@ const char* usageText() {
            "              dc2          DesignCAD 2D: body plan and centre-plane contours\n"
            "              dc3          DesignCAD 3D: frames and contours\n"
            "              dc3-plating  DesignCAD 3D: frames, contours and plating\n"
+           "  --sweep     one batch run of SECONDS for every course of COURSES (FROM:TO:STEP in\n"
+           "              degrees, e.g. 0:345:15) and ordered speed of SPEEDS (FROM:TO:STEP in\n"
+           "              knots, e.g. 0:16:4); the lowest, mean and highest values of the eight\n"
+           "              quantities of the protocol's summary go into DIR/sweep.csv (default\n"
+           "              DIR: sweep), polar diagrams into DIR/*.png; the scenario files are\n"
+           "              only read\n"
+           "  --jobs      with --sweep: runs at a time (default: the number of processors)\n"
+           "  --out       with --sweep: the output folder DIR\n"
+           "  --plan      with --sweep: print one command line per run instead (for GNU parallel\n"
+           "              or a Slurm array); each writes its line into DIR/runs/\n"
+           "  --part      with --sweep: make the runs here, one after another, each line into\n"
+           "              DIR/runs/ (what the plan's lines do)\n"
+           "  --collect   merge the lines in DIR/runs/ into DIR/sweep.csv and the diagrams\n"
            "  --help      this text\n"
            "  --version   the program's version\n";
 }
@@ -111,7 +127,7 @@ std::string shown(const char* text) {
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
-    bool batch = false, heel = false;
+    bool batch = false, heel = false, sweep = false, jobs = false;
     auto fail = [&line](std::string why) {
         line.action = CommandLine::Action::Error;
         line.error = std::move(why);
@@ -148,6 +164,36 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!finiteNumber(value, line.heelDegrees) || std::abs(line.heelDegrees) >= 90)
                 return fail("--heel needs an angle between -90 and 90 degrees, not " +
                             shown(value));
+        } else if (std::strcmp(arg, "--sweep") == 0) {
+            // The two ranges follow as they are: a range may begin with "-".
+            if (i + 2 >= argc) return fail("--sweep needs COURSES and SPEEDS, as FROM:TO:STEP");
+            if (sweep) return fail("more than one --sweep");
+            sweep = true;
+            std::string why;
+            if (!parseSweepRange(argv[i + 1], "course", "degrees", line.courses, why) ||
+                !parseSweepRange(argv[i + 2], "speed", "knots", line.speeds, why))
+                return fail(why);
+            i += 2;
+        } else if (isOption("--jobs", argc, argv, i, value)) {
+            double n = 0;
+            if (!value) return fail("--jobs needs a number of runs at a time");
+            if (jobs) return fail("more than one --jobs");
+            jobs = true;
+            if (!finiteNumber(value, n) || n < 1 || n > 1024 || n != std::floor(n))
+                return fail("--jobs needs a whole number from 1 to 1024, not " + shown(value));
+            line.jobs = static_cast<int>(n);
+        } else if (isOption("--out", argc, argv, i, value)) {
+            if (!value || *value == '\0') return fail("--out needs a folder");
+            if (!line.outDir.empty()) return fail("more than one --out");
+            line.outDir = value;
+        } else if (std::strcmp(arg, "--plan") == 0) {
+            line.plan = true;
+        } else if (std::strcmp(arg, "--part") == 0) {
+            line.part = true;
+        } else if (isOption("--collect", argc, argv, i, value)) {
+            if (!value || *value == '\0') return fail("--collect needs the sweep's folder");
+            if (!line.collectDir.empty()) return fail("more than one --collect");
+            line.collectDir = value;
         } else if (std::strcmp(arg, "--") == 0) {
             // Everything after "--" is a file name, even when it begins with "-".
             for (++i; i < argc; ++i) {
@@ -168,6 +214,26 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (batch && line.exportChoice != 0) return fail("--batch and --export cannot be combined");
     if (!line.csvPath.empty() && !batch) return fail("--csv needs --batch");
     if (heel && !batch) return fail("--heel needs --batch");
+    if (!line.collectDir.empty()) {
+        if (sweep || batch || line.exportChoice != 0 || !line.hullPath.empty())
+            return fail("--collect takes nothing but the sweep's folder");
+        line.action = CommandLine::Action::Collect;
+        return line;
+    }
+    if (!sweep && (jobs || !line.outDir.empty() || line.plan || line.part))
+        return fail("--jobs, --out, --plan and --part need --sweep");
+    if (sweep) {
+        if (!batch) return fail("--sweep needs --batch SECONDS, the model time of each run");
+        if (line.exportChoice != 0 || !line.csvPath.empty() || heel)
+            return fail("--sweep cannot be combined with --export, --csv or --heel");
+        if (static_cast<long long>(line.courses.count) * line.speeds.count > MaxSweepRuns)
+            return fail("--sweep: " + std::to_string(line.courses.count) + " courses × " +
+                        std::to_string(line.speeds.count) + " speeds make more than " +
+                        std::to_string(MaxSweepRuns) + " runs");
+        if (line.plan && line.part) return fail("--plan and --part cannot be combined");
+        line.action = CommandLine::Action::Sweep;
+        return line;
+    }
     if (line.exportChoice != 0) line.action = CommandLine::Action::Export;
     if (batch) line.action = CommandLine::Action::Batch;
     return line;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "experiment/sweep.h"
+
 namespace zarnia {
 
 // The program's title, shown in the terminal's title bar and on the first console line.
@@ -14,12 +16,20 @@ void showTitleAndLegend();
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Export, Batch, Error } action = Action::Run;
+    enum class Action { Run, Help, Version, Export, Batch, Sweep, Collect, Error } action =
+        Action::Run;
     std::string hullPath;     // optional hull file
     int exportChoice = 0;     // for Action::Export: ExportObj … ExportDc3Plating
     double batchSeconds = 0;  // for Action::Batch: model time to run, s
     std::string csvPath;      // for Action::Batch: the table of every sub-step, or empty
     double heelDegrees = 0;   // for Action::Batch: the heel the ship starts from (starboard +)
+    // For Action::Sweep: the ranges, runs at a time, output folder (the hull and the model time
+    // are hullPath and batchSeconds), and whether to print the plan or make runs for one.
+    SweepRange courses, speeds;
+    int jobs = 0;
+    std::string outDir;
+    bool plan = false, part = false;
+    std::string collectDir;   // for Action::Collect
     std::string error;        // one line, for Action::Error
 };
 

@@ -1,0 +1,88 @@
+// Sweeps: one batch run for every course and ordered speed of a grid, and the extremes of the
+// motions of each run as one line of DIR/sweep.csv, drawn as polar diagrams.
+//
+//   zarnia --sweep COURSES SPEEDS --batch SECONDS [--jobs N] [--out DIR] [hull.vsl]
+//
+// Every run is a process of its own (this program with --part) on one thread: the runs share
+// nothing, their results do not depend on how many run at a time, and a run that fails or is
+// stopped costs only its own line. Each run writes its line into DIR/runs/; the sweep merges the
+// lines into DIR/sweep.csv, ordered by course and then speed, and DIR/trains.csv (the sea's three
+// wave trains), and calls tools/plot_sweep.py for the diagrams. --plan prints the runs as command
+// lines for other machines, --collect DIR merges what they wrote.
+//
+// The user's scenario files are only read: a run of a sweep writes no protocol.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "experiment/protocol.h"
+
+namespace zarnia {
+
+// Upper bound of the runs of one sweep (courses × speeds).
+constexpr int MaxSweepRuns = 10000;
+
+// FROM:TO:STEP, both ends included, or a single value.
+struct SweepRange {
+    double from = 0, to = 0, step = 1;
+    int count = 1;
+    double value(int i) const { return from + i * step; }
+};
+
+// Reads a range ("0:345:15", "0:16:4", or "30" alone). what names the range in the one-line
+// error ("course", "speed"), unit its unit ("degrees", "knots"). Refuses anything but three finite
+// numbers (or one), a step of 0, a step whose sign leads away from TO, and more than MaxSweepRuns
+// values.
+bool parseSweepRange(const char* text, const char* what, const char* unit, SweepRange& range,
+                     std::string& error);
+
+struct SweepOptions {
+    SweepRange courses, speeds;  // degrees, knots
+    double seconds = 0;          // model time of each run, s
+    int jobs = 0;                // runs at a time; 0 for the number of cores
+    std::string outDir;          // where sweep.csv, trains.csv, runs/ and the diagrams go
+    std::string hullPath;        // the hull file, or empty for Zarnia.vsl
+};
+
+// The output folder when none is named.
+constexpr const char* DefaultSweepFolder = "sweep";
+
+// A number as the shortest text that reads back as the same double ("30", "0.1", "-7.5").
+std::string numberText(double v);
+// A text for a POSIX shell that stands for itself, whatever it holds.
+std::string quotedForShell(const std::string& text);
+
+// The header of sweep.csv: course and speed, then lowest, mean and highest of the eight
+// quantities of the protocol's summary with their units. Ends with a line feed.
+std::string sweepCsvHeader();
+// One line of sweep.csv (with its line feed).
+std::string sweepCsvLine(double courseDegrees, double speedKnots, const ProtocolSummary& summary);
+// The name of a run's file in DIR/runs/.
+std::string sweepRunFileName(double courseDegrees, double speedKnots);
+
+// One run in this process: the hull with its scenarios (read only), then the course and the
+// ordered speed (limited like the scenario's), SECONDS of model time, and the summary of all
+// eight quantities. trainsCsv receives the sea's trains as trains.csv holds them. False when
+// interrupted (SIGINT/SIGTERM, see sweepInterrupted).
+bool sweepRun(const std::string& hullPath, double courseDegrees, double speedKnots, double seconds,
+              ProtocolSummary& summary, std::string& trainsCsv);
+
+// `--sweep … --part`: the runs of the ranges one after another in this process, on one thread,
+// each line written into DIR/runs/. Exit code 0, 1 for a hull or a file that fails, 3 when
+// interrupted.
+int runSweepPart(const SweepOptions& options);
+
+// `--sweep …`: the runs N at a time as processes, one progress line per finished run on the error
+// stream, then sweep.csv, trains.csv and the diagrams. Ctrl+C (or SIGTERM) stops after the runs in
+// progress and writes what finished; a second one stops those too. Exit code 0, 1 when a run or a
+// file failed, 3 when interrupted.
+int runSweep(const SweepOptions& options);
+
+// `--sweep … --plan`: one command line per run on the standard output, every path quoted.
+int planSweep(const SweepOptions& options);
+
+// `--collect DIR`: the lines in DIR/runs/ merged into sweep.csv, trains.csv and the diagrams.
+int collectSweep(const std::string& outDir);
+
+}  // namespace zarnia
