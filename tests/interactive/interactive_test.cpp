@@ -67,6 +67,9 @@ TEST(Interactive, WavesMenusModelAndExportInTheComputationalSea) {
         std::string("Море: 800 720 м, 2\nВолна: 64 м, 0.9, -165\n") + Scenario;
     ProgramSession p(scenario);
     ASSERT_TRUE(p.waitForWindows()) << p.errors();
+    // The stop is written to the protocol only once the sea has taken its first sub-step, which a
+    // busy machine can hold back past the windows' appearance.
+    pause(2000);
     // Backspace stops the waves and brings them back.
     p.keys(p.hullWindow, {"BackSpace"});
     pause(1500);
