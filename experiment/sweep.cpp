@@ -555,13 +555,24 @@ int runSweepPart(const SweepOptions& options) {
     return 0;
 }
 
-int runSweep(const SweepOptions& given) {
-    SweepOptions options = given;
+namespace {
+
+// The options' default folder, and the sweep's hull read once, with the warning about speeds
+// beyond its limit: the hull's absolute path, empty after an error message.
+std::string prepareSweep(SweepOptions& options) {
     if (options.outDir.empty()) options.outDir = DefaultSweepFolder;
     double length = 0;
-    const std::string hull = sweepHull(options.hullPath, length);
+    std::string hull = sweepHull(options.hullPath, length);
+    if (!hull.empty()) warnSpeedLimit(options, length);
+    return hull;
+}
+
+}  // namespace
+
+int runSweep(const SweepOptions& given) {
+    SweepOptions options = given;
+    const std::string hull = prepareSweep(options);
     if (hull.empty()) return 1;
-    warnSpeedLimit(options, length);
     const fs::path dir = options.outDir;
     const fs::path runsDir = dir / RunsFolder;
     if (!makeFolder(runsDir)) return 1;
@@ -650,11 +661,8 @@ int runSweep(const SweepOptions& given) {
 
 int planSweep(const SweepOptions& given) {
     SweepOptions options = given;
-    if (options.outDir.empty()) options.outDir = DefaultSweepFolder;
-    double length = 0;
-    const std::string hull = sweepHull(options.hullPath, length);
+    const std::string hull = prepareSweep(options);
     if (hull.empty()) return 1;
-    warnSpeedLimit(options, length);
     std::error_code error;
     fs::path dir = fs::absolute(options.outDir, error);
     options.outDir = (error ? fs::path(options.outDir) : dir).lexically_normal().string();
