@@ -85,22 +85,29 @@ class Team {
                      std::memory_order_release);
         wake_.fetch_add(1, std::memory_order_release);
         wake_.notify_all();
+        const auto started = std::chrono::steady_clock::now();
         int own = work();
         // What is left is a chunk a helper holds. It normally ends within microseconds: watch it
         // for a short while (a sleeping caller's processor goes to other work at once, and it can
         // take long to get it back), then sleep until it ends.
         int done = done_.load(std::memory_order_acquire);
-        auto until = std::chrono::steady_clock::now() + WatchHeldChunk;
+        const auto worked = std::chrono::steady_clock::now();
+        auto until = worked + WatchHeldChunk;
         for (int n = 1; done < count && (n % 64 != 0 || std::chrono::steady_clock::now() < until);
              ++n) {
             pause();
             done = done_.load(std::memory_order_acquire);
         }
-        bool stalled = done < count;
         while (done < count) {
             done_.wait(done, std::memory_order_acquire);
             done = done_.load(std::memory_order_acquire);
         }
+        // A stall is a wait longer than the caller's own share of the run: a helper that had its
+        // processor ends its chunk within about that (plus the time it took to wake), while one
+        // the system holds back keeps the caller waiting for a scheduling period.
+        const auto waited = std::chrono::steady_clock::now() - worked;
+        bool stalled = waited > std::max<std::chrono::steady_clock::duration>(
+                                    WatchHeldChunk, worked - started);
         noteRun(stalled, count, own);
         busy_.clear(std::memory_order_release);
         return true;
