@@ -75,14 +75,17 @@ void BM_HydrostaticPass(benchmark::State& state) {
 double fastest(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
-BENCHMARK(BM_HydrostaticPass)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", fastest);
+// On one and on two threads, the fastest of five repetitions reported too.
+void onOneAndTwoThreads(benchmark::internal::Benchmark* b) {
+    b->ArgName("threads")
+        ->Arg(1)
+        ->Arg(2)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->ComputeStatistics("min", fastest);
+}
+BENCHMARK(BM_HydrostaticPass)->Apply(onOneAndTwoThreads);
 
 // The same pass again on a sea already computed: the cut and the integration alone.
 void BM_HydrostaticPassOnFilledSea(benchmark::State& state) {
@@ -98,14 +101,7 @@ void BM_HydrostaticPassOnFilledSea(benchmark::State& state) {
     state.counters["ns/triangle"] = benchmark::Counter(
         s->triangles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_HydrostaticPassOnFilledSea)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_HydrostaticPassOnFilledSea)->Apply(onOneAndTwoThreads);
 
 // A motion step after the pass.
 void BM_MoveShip(benchmark::State& state) {

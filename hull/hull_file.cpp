@@ -57,8 +57,6 @@ public:
         p_ = end;
         target = v;
     }
-    // Whether a value was missing or malformed: every later value of the line reads as 0.
-    bool failed() const { return failed_; }
 
 private:
     long fail() {

@@ -19,11 +19,12 @@ double seaNodes(const Field& field, const TrainSetting (&settings)[3]) {
     double nodes = 0;
     double most = 0;
     for (const TrainSetting& s : settings) {
-        // The grid of setupTrain, counted in reals: it may be far too large for an int.
-        double step = std::sqrt(s.wavelength * GravityPerTwoPi) * field.timeStep;
-        if (!(step > 0) || !(field.length > 0) || !(field.width > 0)) return HUGE_VAL;
-        double columns = 2 * std::floor(field.length / step * 0.5 + 1);
-        double rows = 2 * std::floor(field.width / step * 0.5 + 1);
+        // The grid of setupTrain.
+        double halfColumns, halfRows;
+        if (!trainHalfCells(s.wavelength, field.timeStep, field.length, field.width, halfColumns,
+                            halfRows))
+            return HUGE_VAL;
+        double columns = 2 * std::floor(halfColumns), rows = 2 * std::floor(halfRows);
         nodes += (columns + 1) * (rows + 1);
         most = std::max(most, columns);
     }

@@ -35,35 +35,31 @@ WaveTrain::~WaveTrain() {
     flows = freeGrid(flows);
 }
 
-bool trainGridSize(double wavelength, double timeStep, double seaLength, double seaWidth,
-                   int& columns, int& rows) {
+bool trainHalfCells(double wavelength, double timeStep, double seaLength, double seaWidth,
+                    double& halfColumns, double& halfRows) {
     // A crest runs one cell in δt.
     double step = std::sqrt(wavelength * GravityPerTwoPi) * timeStep;
-    double halfColumns = (seaLength / step) * 0.5 + 1;
-    double halfRows = (seaWidth / step) * 0.5 + 1;
-    // A wavelength, time step or area that is not positive gives no grid at all, and a grid far
-    // beyond any sea area (a wavelength of millimetres) is not built either.
-    if (!(wavelength > 0) || !(timeStep > 0) || !(seaLength > 0) || !(seaWidth > 0) ||
-        !(halfColumns <= MaxHalfCells) || !(halfRows <= MaxHalfCells))
-        return false;
-    columns = 2 * static_cast<int>(halfColumns);
-    rows = 2 * static_cast<int>(halfRows);
-    return true;
+    halfColumns = (seaLength / step) * 0.5 + 1;
+    halfRows = (seaWidth / step) * 0.5 + 1;
+    // A wavelength, time step or area that is not positive gives no grid at all.
+    return wavelength > 0 && timeStep > 0 && seaLength > 0 && seaWidth > 0;
 }
 
 bool setupTrain(WaveTrain& train, double wavelength, double steepness, double direction,
                 double timeStep, double seaLength, double seaWidth) {
-    int columns, rows;
-    if (!trainGridSize(wavelength, timeStep, seaLength, seaWidth, columns, rows) ||
-        !((columns + 1.0) * (rows + 1.0) <= MaxSeaNodes) || !std::isfinite(steepness) ||
-        !std::isfinite(direction))
+    double halfColumns, halfRows;
+    // A grid far beyond any sea area (a wavelength of millimetres) is not built either.
+    if (!trainHalfCells(wavelength, timeStep, seaLength, seaWidth, halfColumns, halfRows) ||
+        !(halfColumns <= MaxHalfCells) || !(halfRows <= MaxHalfCells) ||
+        !std::isfinite(steepness) || !std::isfinite(direction))
         return false;
+    int a = static_cast<int>(halfColumns);
+    int b = static_cast<int>(halfRows);
+    if (!((2 * a + 1.0) * (2 * b + 1.0) <= MaxSeaNodes)) return false;
     // Deep-water dispersion: C = √(λ·g/2π), ω = 2π·C/λ.
     double speed = std::sqrt(wavelength * GravityPerTwoPi);
     double frequency = TwoPi * speed / wavelength;
     double step = speed * timeStep;
-    int a = columns / 2;
-    int b = rows / 2;
 
     train.speed = speed;
     train.frequency = frequency;

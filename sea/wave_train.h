@@ -95,10 +95,11 @@ struct WaveTrain : Base {
 // 150 000; a sea of 4 × 4 km under 64 m waves has about 3.5 million.
 constexpr double MaxSeaNodes = 8e6;
 
-// Columns and rows (2a, 2b) of the grid of a train of wavelength λ for the time step δt and the
-// sea area L × W; false when λ, δt, L or W is not positive or a side would exceed 8193 nodes.
-bool trainGridSize(double wavelength, double timeStep, double seaLength, double seaWidth,
-                   int& columns, int& rows);
+// Half the columns and rows of the grid of a train of wavelength λ for the time step δt and the
+// sea area L × W, before they are rounded down to a and b (the grid has 2a + 1 × 2b + 1 nodes):
+// reals, as a grid asked for may be far beyond an int. False when λ, δt, L or W is not positive.
+bool trainHalfCells(double wavelength, double timeStep, double seaLength, double seaWidth,
+                    double& halfColumns, double& halfRows);
 
 // Derives the train from its wavelength λ (m), relative steepness α and direction A (degrees, the
 // waves travel along (cos A, −sin A) in the sea frame), for the display time step δt (s) and the
