@@ -136,7 +136,8 @@ struct LevelGrid {
     double level(double x, double y) const;
 };
 
-inline double LevelGrid::level(double x, double y) const {
+// Inlined into the loops that call it: a look-up is short, and most of its work is the call.
+__attribute__((always_inline)) inline double LevelGrid::level(double x, double y) const {
     double gx = (halfLength + x) / cellSize;
     double gy = y / cellSize + rowOrigin;
     int c = clampedIndex(gx, lastColumn);
@@ -149,9 +150,12 @@ inline double LevelGrid::level(double x, double y) const {
     }
     // The nodes have moved: walk from the resting cell towards the point, one cell at a time,
     // the axis with the larger overshoot first, never stepping back along an axis.
-    int lastStepX = 0, lastStepY = 0;
     SeaGrid::Cell cell = g.cell(r, c);
-    for (int n = 0; n < 24; ++n) {
+    // Most points lie in their resting cell or one cell from it.
+    bool inside = x >= cell.corner->x && x <= cell.right->x && y >= cell.corner->y &&
+                  y <= cell.top->y;
+    int lastStepX = 0, lastStepY = 0;
+    for (int n = 0; n < 24 && !inside; ++n) {
         int stepX = 0, stepY = 0;
         double overX = 0, overY = 0;
         if (x < cell.corner->x && c >= 1) {
