@@ -28,12 +28,13 @@ void TrainGrid::reset(int rows, int columns) {
     }
     clear();
     if (rows <= 0 || columns <= 0) return;
-    // The allocator's blocks are 16-byte aligned: 64 bytes more leave room to move the first run
-    // to the next 64-byte boundary. A new block comes zeroed.
-    constexpr std::uintptr_t Alignment = 64;
-    block_ = allocate(doubles * sizeof(double) + Alignment, nullptr);
-    std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block_);
-    base_ = reinterpret_cast<double*>((address + Alignment - 1) & ~(Alignment - 1));
+    // The scheme's row loops start at column 1, so column 1 of every run is put on a 64-byte
+    // boundary: the allocator's blocks are 16-byte aligned, and two lines more leave room to move
+    // the start there. A new block comes zeroed.
+    constexpr std::uintptr_t Line = 64;
+    block_ = allocate(doubles * sizeof(double) + 2 * Line, nullptr);
+    std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block_) + sizeof(double);
+    base_ = reinterpret_cast<double*>(((address + Line - 1) & ~(Line - 1)) - sizeof(double));
     run_ = run;
     rows_ = rows;
     columns_ = columns;

@@ -190,6 +190,75 @@ TEST(WaveExperiment, RingIncrementsComeFromTheValuesBeforeTheWalk) {
         }
 }
 
+namespace {
+
+// The interior updates as two whole passes over a copy of the grids, node by node: first every
+// elevation (position), then every velocity (flow) from the new values.
+using Grid = std::vector<std::vector<Point>>;
+void referenceInterior(const WaveTrain& t, double r, bool lagrangian, Grid& N, Grid& F) {
+    int n = t.columns, m = t.rows;
+    double cEta = t.speed * r / (t.frequency * t.step);
+    double cu = t.frequency * t.speed * r / t.step;
+    double ds2 = 2 * t.step;
+    for (int i = 1; i <= m - 1; ++i)
+        for (int j = 1; j <= n - 1; ++j) {
+            if (!lagrangian) {
+                N[i][j].z += cEta * (N[i][j].x + N[i][j].y - N[i][j + 1].x - N[i + 1][j].y);
+                continue;
+            }
+            N[i][j].z += cEta * (F[i][j].x + F[i][j].y - F[i][j + 1].x - F[i + 1][j].y);
+            N[i][j].y += cEta * (F[i][j].z - F[i + 1][j].z);
+            N[i][j].x += cEta * (F[i][j].z - F[i][j + 1].z);
+        }
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= n; ++j) {
+            Point& g = lagrangian ? F[i][j] : N[i][j];
+            if (i >= 1) g.y += cu * (N[i - 1][j].z - N[i][j].z);
+            if (j >= 1) g.x += cu * (N[i][j - 1].z - N[i][j].z);
+            if (lagrangian && i >= 1 && j >= 1)
+                g.z += cu * (ds2 + N[i][j - 1].x + N[i - 1][j].y - N[i][j].x - N[i][j].y);
+        }
+}
+
+Grid copyRows(const TrainGrid& g) {
+    Grid c(g.rows());
+    for (int i = 0; i < g.rows(); ++i)
+        for (int j = 0; j < g.columns(); ++j) c[i].push_back(g.at(i, j));
+    return c;
+}
+
+}  // namespace
+
+TEST(WaveExperiment, InteriorUpdatesGiveWhatTwoWholePassesGive) {
+    // Grids of 2 × 2 cells up to rows longer than a few vectors, their lengths no multiple of the
+    // vector width, filled with noise: the row-interleaved updates over the grid's row runs must
+    // give every value bit for bit.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> noise(-2, 2);
+    for (double side : {5.0, 36.0, 83.0})
+        for (bool lagrangian : {false, true}) {
+            SCOPED_TRACE(testing::Message() << side << " " << lagrangian);
+            WaveTrain t{"Волна"};
+            ASSERT_TRUE(setupTrain(t, 64, 0.9, -165, 0.5, side, side * 0.8));
+            resetTrain(t, 0, lagrangian ? 6 : 2);
+            for (TrainGrid* g : {&t.nodes, &t.flows})
+                for (int i = 0; i < g->rows(); ++i)
+                    for (int j = 0; j < g->columns(); ++j)
+                        g->set(i, j, {noise(random), noise(random), noise(random)});
+            Grid N = copyRows(t.nodes), F = copyRows(t.flows);
+            double r = SubStep * 0.55;
+            for (int step = 0; step < 2; ++step) {
+                if (lagrangian)
+                    lagrangeInterior(t, r);
+                else
+                    eulerInterior(t, r);
+                referenceInterior(t, r, lagrangian, N, F);
+            }
+            ASSERT_EQ(copyRows(t.nodes), N);
+            ASSERT_EQ(copyRows(t.flows), F);
+        }
+}
+
 TEST(WaveExperiment, SplitSubStepRunsItsSchemeSteps) {
     // A ship running into the waves: advanceTrain makes two scheme steps of half the sub-step,
     // each forced at its own time with the stretched r.
