@@ -66,9 +66,10 @@ struct WaveInstant {
 
 // A train's grid of (x, y, z) nodes, stored as structure of arrays: each row keeps its x values,
 // then its y values, then its z values, each in a run of its own, so that the scheme's row loops
-// work on whole vectors of one component. Every run starts on a 64-byte boundary (the runs are
-// padded to a multiple of eight doubles) inside a single block of the program's allocator, which
-// ends the program with its message when the heap is exhausted. An empty grid holds no block.
+// work on whole vectors of one component. The runs are padded to a multiple of eight doubles and
+// column 1 of each, where those loops start, lies on a 64-byte boundary; all are in a single block
+// of the program's allocator, which ends the program with its message when the heap is
+// exhausted. An empty grid holds no block.
 class TrainGrid {
 public:
     TrainGrid() = default;
@@ -101,7 +102,7 @@ public:
 
 private:
     void* block_ = nullptr;   // the allocator's block
-    double* base_ = nullptr;  // row 0's x run, 64-byte aligned within the block
+    double* base_ = nullptr;  // row 0's x run within the block, its column 1 64-byte aligned
     std::size_t run_ = 0;     // columns rounded up to a multiple of eight
     int rows_ = 0, columns_ = 0;
 };
