@@ -301,15 +301,15 @@ int surfaceStep(int rows, int colouring) {
 }
 
 void fillTrainGrid(WaveTrain& train, const WaveInstant& at, bool lagrangian) {
-    if (!train.nodes) return;
+    if (train.nodes.empty()) return;
     forBlocks(0, train.rows + 1, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
             for (int j = 0; j <= train.columns; ++j) {
                 Point p = trainNode(train, at, i, j);
                 if (lagrangian)
-                    train.nodes[i][j] = p;
+                    train.nodes.set(i, j, p);
                 else
-                    train.nodes[i][j].z = p.z;
+                    train.nodes.z(i)[j] = p.z;
             }
     });
 }
@@ -321,7 +321,7 @@ void seaColours(const Field& field) {
     if (count == 0) return;
     const Point* const* nodes = field.grid.complete();
     bool trainsHaveGrids = true;
-    for (const WaveTrain& t : field.trains) trainsHaveGrids = trainsHaveGrids && t.nodes;
+    for (const WaveTrain& t : field.trains) trainsHaveGrids = trainsHaveGrids && !t.nodes.empty();
     forBlocks(0, rows, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
             for (int j = 0; j < columns; ++j) {
@@ -340,14 +340,14 @@ const std::vector<int>& colourBuffer() {
 }
 
 void drawTrainGrid(const Field& field, const WaveTrain& train, double offset, int s, bool palette) {
-    if (!train.nodes || s < 1) return;
+    if (train.nodes.empty() || s < 1) return;
     int n = train.columns, m = train.rows;
     double d = train.step;
     bool lagrangian = field.lagrangian();
     // The node in sea axes (the particle, or its resting place with the elevation), before the
     // offset.
     auto at = [&](int i, int j) {
-        const Point& p = train.nodes[i][j];
+        Point p = train.nodes.at(i, j);
         return lagrangian ? p : Point{d * (j - n / 2), d * (i - m / 2), p.z};
     };
     auto position = [&](int i, int j) {

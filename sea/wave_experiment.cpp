@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "console/memory.h"
 #include "sea/trochoid_kernel.h"
 
 namespace zarnia {
@@ -29,10 +28,10 @@ void ringNode(int index, int n, int m, int& i, int& j) {
     }
 }
 
-// Walks the ring: increment (index, i, j) gives a node's increment from the present values, apply (i, j,
-// increment) adds it. Each increment is applied only after the next node's has been computed, and
-// the closing node's, computed first, at the very end, so every increment sees the values from
-// before the walk. No storage beyond two increments.
+// Walks the ring: increment (index, i, j) gives a node's increment from the present values, apply
+// (i, j, increment) adds it. Each increment is applied only after the next node's has been
+// computed, and the closing node's, computed first, at the very end, so every increment sees the
+// values from before the walk. No storage beyond two increments.
 template <class T, class Increment, class Apply>
 void walkRing(int n, int m, const Increment& increment, const Apply& apply) {
     int last = 2 * (n + m) - 1;
@@ -73,8 +72,8 @@ RingChange ringChange(const WaveTrain& train, const WaveInstant& later,
     }
     addTrochoidBatch(trochoidCoefficients(train, later), count, x, y, later3, later3 + size,
                      later3 + 2 * size);
-    addTrochoidBatch(trochoidCoefficients(train, earlier), count, x, y, earlier3,
-                     earlier3 + size, earlier3 + 2 * size);
+    addTrochoidBatch(trochoidCoefficients(train, earlier), count, x, y, earlier3, earlier3 + size,
+                     earlier3 + 2 * size);
     // The change overwrites the earlier displacement.
     for (std::size_t k = 0; k < 3 * size; ++k) earlier3[k] = later3[k] - earlier3[k];
     return {earlier3, earlier3 + size, earlier3 + 2 * size};
@@ -104,7 +103,7 @@ SchemeSplit splitSubStep(const WaveTrain& train, double subStep, const Point& sh
 
 void eulerBoundary(WaveTrain& train, const WaveInstant& at, double h, double r) {
     int n = train.columns, m = train.rows;
-    Point** eta = train.nodes;
+    TrainGrid& eta = train.nodes;
     double ex = train.axes().x.x, ey = train.axes().x.y, ds = train.step;
     RingChange change = ringChange(train, at.at(at.time + h / 8), at.at(at.time - h / 8));
     auto increment = [&](int index, int i, int j) {
@@ -112,19 +111,19 @@ void eulerBoundary(WaveTrain& train, const WaveInstant& at, double h, double r) 
         // The theoretical change of elevation over h.
         double c = 4 * change.z[index];
         double gx =
-            (eta[i][j + x.forward].z - eta[i][j + x.backward].z) / (ds * (x.forward - x.backward));
+            (eta.z(i)[j + x.forward] - eta.z(i)[j + x.backward]) / (ds * (x.forward - x.backward));
         double gy =
-            (eta[i + y.forward][j].z - eta[i + y.backward][j].z) / (ds * (y.forward - y.backward));
+            (eta.z(i + y.forward)[j] - eta.z(i + y.backward)[j]) / (ds * (y.forward - y.backward));
         return c + x.sign * (gx - c * ex * r / h) + y.sign * (gy - c * ey * r / h);
     };
-    auto apply = [&](int i, int j, double d) { eta[i][j].z += d; };
+    auto apply = [&](int i, int j, double d) { eta.z(i)[j] += d; };
     walkRing<double>(n, m, increment, apply);
 }
 
 void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double r,
                       double timeDivisor) {
     int n = train.columns, m = train.rows;
-    Point** node = train.nodes;
+    TrainGrid& node = train.nodes;
     double ex = train.axes().x.x, ey = train.axes().x.y, ds = train.step;
     double d = timeDivisor;
     double f = train.speed * d * h / ((d + 1) * ds);
@@ -132,10 +131,12 @@ void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double 
     auto increment = [&](int index, int i, int j) {
         Sides x = sides(j, n), y = sides(i, m);
         // Stretch of the particle spacing against the resting step, along each axis.
-        Point dx = (node[i][j + x.forward] - node[i][j + x.backward]) / (x.forward - x.backward);
+        Point dx =
+            (node.at(i, j + x.forward) - node.at(i, j + x.backward)) / (x.forward - x.backward);
         dx.x -= ds;
         dx = f * dx;
-        Point dy = (node[i + y.forward][j] - node[i + y.backward][j]) / (y.forward - y.backward);
+        Point dy =
+            (node.at(i + y.forward, j) - node.at(i + y.backward, j)) / (y.forward - y.backward);
         dy.y -= ds;
         dy = f * dy;
         // The theoretical displacement over h.
@@ -145,7 +146,7 @@ void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double 
         p = {p.x * ex, p.x * ey, p.z};
         return p + x.sign * dx + y.sign * dy;
     };
-    auto apply = [&](int i, int j, const Point& inc) { node[i][j] += inc; };
+    auto apply = [&](int i, int j, const Point& inc) { node.add(i, j, inc); };
     walkRing<Point>(n, m, increment, apply);
 }
 
@@ -157,82 +158,113 @@ void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double 
 // pass writes, and row i − 1 of the second pass, which follows it, reads the first pass's rows
 // i − 2 and i − 1; each value is the same as after two whole passes.
 //
-// The grid's rows are separate arrays, which the restrict-qualified pointers tell the compiler.
-// A node is an (x, y, z) triple: the compiler pairs the x and y of a node in one vector, while
-// vectorising along the row would cost more in shuffles than it saves, so that is left out.
-#define ZARNIA_ROW_LOOPS __attribute__((optimize("no-tree-loop-vectorize")))
+// Each component of a grid row is a run of its own (TrainGrid), so a row update is a handful of
+// loops over separate arrays, which the restrict-qualified parameters of the row functions below
+// tell the compiler; it vectorises them along the row. Every value is computed with the same
+// operations in the same order as node by node, so the results do not depend on the vector width.
+// The row functions are inlined into the two interior updates, whose clones for the wider
+// instruction sets are chosen at load time.
+#if defined(__x86_64__) && !defined(ZARNIA_SANITIZE)
+#define ZARNIA_TARGET_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define ZARNIA_TARGET_CLONES
+#endif
+#define ZARNIA_ROW [[gnu::always_inline]] inline
 
-ZARNIA_ROW_LOOPS
-void eulerInterior(WaveTrain& train, double r) {
-    int n = train.columns, m = train.rows;
-    Point** g = train.nodes;  // (u, v, η)
-    double cEta = train.speed * r / (train.frequency * train.step);
-    double cu = train.frequency * train.speed * r / train.step;
-    for (int k = 1; k <= m + 1; ++k) {
-        if (k <= m - 1) {
-            // Continuity: the elevation follows the divergence of the face velocities.
-            Point* __restrict row = g[k];
-            const Point* __restrict above = g[k + 1];
-            for (int j = 1; j <= n - 1; ++j)
-                row[j].z += cEta * (row[j].x + row[j].y - row[j + 1].x - above[j].y);
-        }
-        // Momentum: the face velocities follow the slope of the elevation.
-        int i = k - 1;
-        Point* __restrict row = g[i];
-        if (i >= 1) {
-            const Point* __restrict below = g[i - 1];
-            for (int j = 0; j <= n; ++j) row[j].y += cu * (below[j].z - row[j].z);
-        }
-        for (int j = 1; j <= n; ++j) row[j].x += cu * (row[j - 1].z - row[j].z);
+namespace {
+
+// Eulerian continuity on one row (columns 1 … n − 1): the elevation follows the divergence of
+// the face velocities of the row and of the row above.
+ZARNIA_ROW void eulerContinuityRow(int n, double cEta, double* __restrict eta,
+                                   const double* __restrict u, const double* __restrict v,
+                                   const double* __restrict vAbove) {
+    for (int j = 1; j <= n - 1; ++j) eta[j] += cEta * (u[j] + v[j] - u[j + 1] - vAbove[j]);
+}
+
+// Eulerian momentum on one row: the face velocities follow the slope of the elevation; the
+// velocity across the rows only where there is a row below.
+ZARNIA_ROW void eulerMomentumRow(int n, double cu, double* __restrict u, double* __restrict v,
+                                 const double* __restrict eta, const double* __restrict etaBelow) {
+    if (etaBelow)
+        for (int j = 0; j <= n; ++j) v[j] += cu * (etaBelow[j] - eta[j]);
+    for (int j = 1; j <= n; ++j) u[j] += cu * (eta[j - 1] - eta[j]);
+}
+
+// Lagrangian positions of one row (columns 1 … n − 1) from the flows of the row and the row above.
+ZARNIA_ROW void lagrangeNodeRow(int n, double cEta, double* __restrict x, double* __restrict y,
+                                double* __restrict z, const double* __restrict fx,
+                                const double* __restrict fy, const double* __restrict fz,
+                                const double* __restrict fyAbove,
+                                const double* __restrict fzAbove) {
+    for (int j = 1; j <= n - 1; ++j) {
+        z[j] += cEta * (fx[j] + fy[j] - fx[j + 1] - fyAbove[j]);
+        y[j] += cEta * (fz[j] - fzAbove[j]);
+        x[j] += cEta * (fz[j] - fz[j + 1]);
     }
 }
 
-ZARNIA_ROW_LOOPS
+// Lagrangian flows of one row from the positions of the row and the row below.
+ZARNIA_ROW void lagrangeFlowRow(int n, double cu, double ds2, double* __restrict fx,
+                                double* __restrict fy, double* __restrict fz,
+                                const double* __restrict x, const double* __restrict y,
+                                const double* __restrict z, const double* __restrict yBelow,
+                                const double* __restrict zBelow) {
+    fy[0] += cu * (zBelow[0] - z[0]);
+    for (int j = 1; j <= n; ++j) {
+        // Compression of the cell against its resting size.
+        fz[j] += cu * (ds2 + x[j - 1] + yBelow[j] - x[j] - y[j]);
+        fy[j] += cu * (zBelow[j] - z[j]);
+        fx[j] += cu * (z[j - 1] - z[j]);
+    }
+}
+
+// Row 0 of the Lagrangian flows: only the x flow, from the elevation along the row.
+ZARNIA_ROW void lagrangeFirstFlowRow(int n, double cu, double* __restrict fx,
+                                     const double* __restrict z) {
+    for (int j = 1; j <= n; ++j) fx[j] += cu * (z[j - 1] - z[j]);
+}
+
+}  // namespace
+
+ZARNIA_TARGET_CLONES
+void eulerInterior(WaveTrain& train, double r) {
+    int n = train.columns, m = train.rows;
+    TrainGrid& g = train.nodes;  // (u, v, η)
+    double cEta = train.speed * r / (train.frequency * train.step);
+    double cu = train.frequency * train.speed * r / train.step;
+    for (int k = 1; k <= m + 1; ++k) {
+        if (k <= m - 1) eulerContinuityRow(n, cEta, g.z(k), g.x(k), g.y(k), g.y(k + 1));
+        int i = k - 1;
+        eulerMomentumRow(n, cu, g.x(i), g.y(i), g.z(i), i >= 1 ? g.z(i - 1) : nullptr);
+    }
+}
+
+ZARNIA_TARGET_CLONES
 void lagrangeInterior(WaveTrain& train, double r) {
     int n = train.columns, m = train.rows;
-    Point** N = train.nodes;
-    Point** F = train.flows;
+    TrainGrid& N = train.nodes;
+    TrainGrid& F = train.flows;
     double cEta = train.speed * r / (train.frequency * train.step);
     double cu = train.frequency * train.speed * r / train.step;
     double ds2 = 2 * train.step;
     for (int k = 1; k <= m + 1; ++k) {
-        if (k <= m - 1) {
-            Point* __restrict node = N[k];
-            const Point* __restrict flow = F[k];
-            const Point* __restrict above = F[k + 1];
-            for (int j = 1; j <= n - 1; ++j) {
-                node[j].z += cEta * (flow[j].x + flow[j].y - flow[j + 1].x - above[j].y);
-                node[j].y += cEta * (flow[j].z - above[j].z);
-                node[j].x += cEta * (flow[j].z - flow[j + 1].z);
-            }
-        }
+        if (k <= m - 1)
+            lagrangeNodeRow(n, cEta, N.x(k), N.y(k), N.z(k), F.x(k), F.y(k), F.z(k), F.y(k + 1),
+                            F.z(k + 1));
         int i = k - 1;
-        Point* __restrict flow = F[i];
-        const Point* __restrict node = N[i];
-        if (i == 0) {
-            // Row 0: only the x flow, from the elevation along the row.
-            for (int j = 1; j <= n; ++j) flow[j].x += cu * (node[j - 1].z - node[j].z);
-            continue;
-        }
-        const Point* __restrict below = N[i - 1];
-        flow[0].y += cu * (below[0].z - node[0].z);
-        for (int j = 1; j <= n; ++j) {
-            // Compression of the cell against its resting size.
-            flow[j].z += cu * (ds2 + node[j - 1].x + below[j].y - node[j].x - node[j].y);
-            flow[j].y += cu * (below[j].z - node[j].z);
-            flow[j].x += cu * (node[j - 1].z - node[j].z);
-        }
+        if (i == 0)
+            lagrangeFirstFlowRow(n, cu, F.x(0), N.z(0));
+        else
+            lagrangeFlowRow(n, cu, ds2, F.x(i), F.y(i), F.z(i), N.x(i), N.y(i), N.z(i), N.y(i - 1),
+                            N.z(i - 1));
     }
 }
 
 void advanceTrain(WaveTrain& train, const SchemeSettings& settings, const WaveInstant& at,
                   const Point& s) {
-    if (!train.nodes) return;
-    if (settings.lagrangian && !train.flows) {
-        std::size_t rowBytes = static_cast<std::size_t>(train.columns + 1) * sizeof(Point);
-        train.flows =
-            allocateRows<Point>(static_cast<std::size_t>(train.rows + 1), rowBytes, nullptr);
-    }
+    if (train.nodes.empty()) return;
+    if (settings.lagrangian && train.flows.empty())
+        train.flows.reset(train.rows + 1, train.columns + 1);
     SchemeSplit split = splitSubStep(train, settings.subStep, s);
     for (int q = 1; q <= split.count; ++q) {
         WaveInstant t = at.at(at.time + q * split.h);

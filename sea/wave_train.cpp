@@ -1,7 +1,8 @@
 #include "sea/wave_train.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 
 #include "console/memory.h"
 #include "sea/trochoid_kernel.h"
@@ -12,27 +13,38 @@ namespace {
 
 constexpr double TwoPi = 6.283185307179586;
 
-// Allocates (or resizes) a table of rows × columns points and zeroes every point.
-Point** zeroGrid(int rows, int columns, Point** grid) {
-    std::size_t rowBytes = static_cast<std::size_t>(columns) * sizeof(Point);
-    grid = allocateRows<Point>(static_cast<std::size_t>(rows), rowBytes, grid);
-    for (int i = 0; i < rows; ++i) std::memset(static_cast<void*>(grid[i]), 0, rowBytes);
-    return grid;
-}
-
-Point** freeGrid(Point** grid) {
-    return allocateRows<Point>(0, 0, grid);
-}
-
 // Half the number of grid cells over a span, plus one: the train grid reaches a little beyond the
 // sea area on both sides of the ship. Largest half count accepted.
 constexpr double MaxHalfCells = 4096;
 
 }  // namespace
 
-WaveTrain::~WaveTrain() {
-    nodes = freeGrid(nodes);
-    flows = freeGrid(flows);
+void TrainGrid::reset(int rows, int columns) {
+    std::size_t run = (static_cast<std::size_t>(columns) + 7) / 8 * 8;
+    std::size_t doubles = 3 * run * static_cast<std::size_t>(rows);
+    if (block_ && rows == rows_ && columns == columns_) {
+        std::fill(base_, base_ + doubles, 0.0);
+        return;
+    }
+    clear();
+    if (rows <= 0 || columns <= 0) return;
+    // The scheme's row loops start at column 1, so column 1 of every run is put on a 64-byte
+    // boundary: the allocator's blocks are 16-byte aligned, and two lines more leave room to move
+    // the start there. A new block comes zeroed.
+    constexpr std::uintptr_t Line = 64;
+    block_ = allocate(doubles * sizeof(double) + 2 * Line, nullptr);
+    std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block_) + sizeof(double);
+    base_ = reinterpret_cast<double*>(((address + Line - 1) & ~(Line - 1)) - sizeof(double));
+    run_ = run;
+    rows_ = rows;
+    columns_ = columns;
+}
+
+void TrainGrid::clear() {
+    block_ = allocate(0, block_);
+    base_ = nullptr;
+    run_ = 0;
+    rows_ = columns_ = 0;
 }
 
 bool trainHalfCells(double wavelength, double timeStep, double seaLength, double seaWidth,
@@ -64,12 +76,11 @@ bool setupTrain(WaveTrain& train, double wavelength, double steepness, double di
     train.speed = speed;
     train.frequency = frequency;
     train.step = step;
-    train.nodes = freeGrid(train.nodes);
-    train.nodes = zeroGrid(2 * b + 1, 2 * a + 1, nullptr);
+    train.nodes.reset(2 * b + 1, 2 * a + 1);
     train.columns = 2 * a;
     train.rows = 2 * b;
     // A flow grid present keeps the shape of the node grid.
-    if (train.flows) train.flows = zeroGrid(2 * b + 1, 2 * a + 1, freeGrid(train.flows));
+    if (!train.flows.empty()) train.flows.reset(2 * b + 1, 2 * a + 1);
 
     train.length = wavelength;
     train.crestScale = TwoPi * wavelength / steepness;
@@ -90,13 +101,13 @@ void resetTrain(WaveTrain& train, double modelTime, std::uint8_t seaMode) {
                        std::sqrt(static_cast<double>(train.columns) * train.columns +
                                  static_cast<double>(train.rows) * train.rows);
     if (computational && lagrangian)
-        train.flows = zeroGrid(train.rows + 1, train.columns + 1, train.flows);
+        train.flows.reset(train.rows + 1, train.columns + 1);
     else
-        train.flows = freeGrid(train.flows);
-    if (!train.nodes) return;
+        train.flows.clear();
+    if (train.nodes.empty()) return;
     for (int i = 0; i <= train.rows; ++i)
         for (int j = 0; j <= train.columns; ++j)
-            train.nodes[i][j] = lagrangian ? trainRest(train, i, j) : Point{};
+            train.nodes.set(i, j, lagrangian ? trainRest(train, i, j) : Point{});
 }
 
 void trochoidDisplace(const WaveTrain& train, double groupFactor, double s, Point& p, Point& v) {
@@ -197,20 +208,19 @@ TrainCell trainCell(const WaveTrain& train, const Point& p) {
 
 double trainLevel(const WaveTrain& train, const Point& p) {
     TrainCell a = trainCell(train, p);
-    const Point* low = train.nodes[a.row];
-    const Point* high = train.nodes[a.row + 1];
+    const double* low = train.nodes.z(a.row);
+    const double* high = train.nodes.z(a.row + 1);
     int c = a.column;
-    return a.fx * ((1 - a.fy) * low[c + 1].z + a.fy * high[c + 1].z) +
-           (1 - a.fx) * ((1 - a.fy) * low[c].z + a.fy * high[c].z);
+    return a.fx * ((1 - a.fy) * low[c + 1] + a.fy * high[c + 1]) +
+           (1 - a.fx) * ((1 - a.fy) * low[c] + a.fy * high[c]);
 }
 
 Point trainPoint(const WaveTrain& train, const Point& p) {
     TrainCell a = trainCell(train, p);
-    const Point* low = train.nodes[a.row];
-    const Point* high = train.nodes[a.row + 1];
-    int c = a.column;
-    return a.fx * ((1 - a.fy) * low[c + 1] + a.fy * high[c + 1]) +
-           (1 - a.fx) * ((1 - a.fy) * low[c] + a.fy * high[c]);
+    const TrainGrid& g = train.nodes;
+    int r = a.row, c = a.column;
+    return a.fx * ((1 - a.fy) * g.at(r, c + 1) + a.fy * g.at(r + 1, c + 1)) +
+           (1 - a.fx) * ((1 - a.fy) * g.at(r, c) + a.fy * g.at(r + 1, c));
 }
 
 TrochoidCoefficients trochoidCoefficients(const WaveTrain& train, const WaveInstant& at) {

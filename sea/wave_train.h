@@ -11,6 +11,7 @@
 // moves with the ship); the wave phase is taken at the absolute position.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "geometry/vector.h"
@@ -63,6 +64,49 @@ struct WaveInstant {
     }
 };
 
+// A train's grid of (x, y, z) nodes, stored as structure of arrays: each row keeps its x values,
+// then its y values, then its z values, each in a run of its own, so that the scheme's row loops
+// work on whole vectors of one component. The runs are padded to a multiple of eight doubles and
+// column 1 of each, where those loops start, lies on a 64-byte boundary; all are in a single block
+// of the program's allocator, which ends the program with its message when the heap is
+// exhausted. An empty grid holds no block.
+class TrainGrid {
+public:
+    TrainGrid() = default;
+    ~TrainGrid() { clear(); }
+    TrainGrid(const TrainGrid&) = delete;
+    TrainGrid& operator=(const TrainGrid&) = delete;
+
+    // Makes the grid rows × columns nodes, all zero; the block is kept when the size is the same.
+    void reset(int rows, int columns);
+    // Frees the block: the grid becomes empty.
+    void clear();
+
+    bool empty() const { return block_ == nullptr; }
+    int rows() const { return rows_; }        // node rows
+    int columns() const { return columns_; }  // nodes a row
+    // Doubles from one row's x run to its y run (and from its y run to its z run).
+    std::size_t run() const { return run_; }
+
+    // Row i's runs: x(i)[j], y(i)[j], z(i)[j] are the components of node (i, j).
+    double* x(int i) { return base_ + 3 * run_ * static_cast<std::size_t>(i); }
+    double* y(int i) { return x(i) + run_; }
+    double* z(int i) { return x(i) + 2 * run_; }
+    const double* x(int i) const { return base_ + 3 * run_ * static_cast<std::size_t>(i); }
+    const double* y(int i) const { return x(i) + run_; }
+    const double* z(int i) const { return x(i) + 2 * run_; }
+
+    Point at(int i, int j) const { return {x(i)[j], y(i)[j], z(i)[j]}; }
+    void set(int i, int j, const Point& p) { x(i)[j] = p.x, y(i)[j] = p.y, z(i)[j] = p.z; }
+    void add(int i, int j, const Point& p) { x(i)[j] += p.x, y(i)[j] += p.y, z(i)[j] += p.z; }
+
+private:
+    void* block_ = nullptr;   // the allocator's block
+    double* base_ = nullptr;  // row 0's x run within the block, its column 1 64-byte aligned
+    std::size_t run_ = 0;     // columns rounded up to a multiple of eight
+    int rows_ = 0, columns_ = 0;
+};
+
 // One wave train. The axes of the Base are the train's frame: x points against the direction of
 // travel (the waves run towards −x), z is vertical; the origin is not used.
 struct WaveTrain : Base {
@@ -78,11 +122,10 @@ struct WaveTrain : Base {
     double length = 1;        // wavelength λ, m
     double height = 0.1;      // wave height ζ, crest to trough, m
     double crestScale = 6;    // 2πλ/α, m: transverse scale of the group pattern
-    Point** nodes = nullptr;  // own grid, rows + 1 rows of columns + 1 nodes
-    Point** flows = nullptr;  // companion grid of the Lagrangian computational scheme, or none
+    TrainGrid nodes;          // own grid, rows + 1 rows of columns + 1 nodes
+    TrainGrid flows;          // companion grid of the Lagrangian computational scheme, or empty
 
     explicit WaveTrain(const char* trainName = "") : name(trainName) {}
-    ~WaveTrain();
     WaveTrain(const WaveTrain&) = delete;
     WaveTrain& operator=(const WaveTrain&) = delete;
 

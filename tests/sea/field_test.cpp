@@ -31,7 +31,7 @@ std::unique_ptr<Field> defaultSea(std::uint8_t seaMode = DefaultSeaMode) {
 template <class F>
 void shapeTrain(WaveTrain& t, F shape) {
     for (int i = 0; i <= t.rows; ++i)
-        for (int j = 0; j <= t.columns; ++j) t.nodes[i][j] = shape(trainRest(t, i, j));
+        for (int j = 0; j <= t.columns; ++j) t.nodes.set(i, j, shape(trainRest(t, i, j)));
 }
 
 }  // namespace

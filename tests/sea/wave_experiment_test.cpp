@@ -25,10 +25,10 @@ void computedTrain(WaveTrain& t, double lambda, double alpha, double direction, 
     resetTrain(t, 0, lagrangian ? 2 | LagrangianFlag : 2);
 }
 
-std::vector<Point> copyGrid(Point** g, int rows, int columns) {
+std::vector<Point> copyGrid(const TrainGrid& g) {
     std::vector<Point> c;
-    for (int i = 0; i <= rows; ++i)
-        for (int j = 0; j <= columns; ++j) c.push_back(g[i][j]);
+    for (int i = 0; i < g.rows(); ++i)
+        for (int j = 0; j < g.columns(); ++j) c.push_back(g.at(i, j));
     return c;
 }
 
@@ -77,7 +77,7 @@ TEST(WaveExperiment, GridStaysAtRestBeforeTheFrontArrives) {
         t.asymmetry = WindWaveAsymmetry;
         ASSERT_EQ(t.columns, 62);
         ASSERT_EQ(t.rows, 56);
-        std::vector<Point> rest = copyGrid(t.nodes, t.rows, t.columns);
+        std::vector<Point> rest = copyGrid(t.nodes);
         SchemeSettings settings{SubStep, 4.242640687119286, lagrangian};
         // The front starts half a diagonal (41.8 cells) from the centre, 10.8 cells (54 m) before
         // the grid's edge: 40 sub-steps bring it 47 m nearer.
@@ -88,13 +88,12 @@ TEST(WaveExperiment, GridStaysAtRestBeforeTheFrontArrives) {
         }
         // The Eulerian grid stays zero; the particles keep their places up to the rounding of
         // their resting spacing.
-        std::vector<Point> now = copyGrid(t.nodes, t.rows, t.columns);
+        std::vector<Point> now = copyGrid(t.nodes);
         double drift = 0, flow = 0;
         for (std::size_t k = 0; k < now.size(); ++k)
             drift = std::max(drift, norm(now[k] - rest[k]));
         if (lagrangian)
-            for (const Point& f : copyGrid(t.flows, t.rows, t.columns))
-                flow = std::max(flow, norm(f));
+            for (const Point& f : copyGrid(t.flows)) flow = std::max(flow, norm(f));
         if (lagrangian) {
             EXPECT_LT(drift, 1e-9);
             EXPECT_LT(flow, 1e-9);
@@ -106,7 +105,7 @@ TEST(WaveExperiment, GridStaysAtRestBeforeTheFrontArrives) {
             time += SubStep;
             advanceTrain(t, settings, WaveInstant{time, {}, ComputedGroupFactor}, {});
         }
-        EXPECT_NE(copyGrid(t.nodes, t.rows, t.columns), rest);
+        EXPECT_NE(copyGrid(t.nodes), rest);
     }
 }
 
@@ -118,7 +117,8 @@ void referenceBoundary(WaveTrain& t, const WaveInstant& at, double h, double r, 
                        double timeDivisor) {
     int n = t.columns, m = t.rows;
     std::vector<std::vector<Point>> before(m + 1);
-    for (int i = 0; i <= m; ++i) before[i].assign(t.nodes[i], t.nodes[i] + n + 1);
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= n; ++j) before[i].push_back(t.nodes.at(i, j));
     double ex = t.axes().x.x, ey = t.axes().x.y, ds = t.step;
     for (int i = 0; i <= m; ++i)
         for (int j = 0; j <= n; ++j) {
@@ -131,7 +131,7 @@ void referenceBoundary(WaveTrain& t, const WaveInstant& at, double h, double r, 
                                 trainNode(t, at.at(at.time - h / 8), i, j).z);
                 double gx = (N[i][j + fx].z - N[i][j + bx].z) / (ds * (fx - bx));
                 double gy = (N[i + fy][j].z - N[i + by][j].z) / (ds * (fy - by));
-                t.nodes[i][j].z += c + sx * (gx - c * ex * r / h) + sy * (gy - c * ey * r / h);
+                t.nodes.z(i)[j] += c + sx * (gx - c * ex * r / h) + sy * (gy - c * ey * r / h);
             } else {
                 double f = t.speed * timeDivisor * h / ((timeDivisor + 1) * ds);
                 Point dx = (N[i][j + fx] - N[i][j + bx]) / (fx - bx);
@@ -145,7 +145,7 @@ void referenceBoundary(WaveTrain& t, const WaveInstant& at, double h, double r, 
                 dx -= p * (r * ex / h);
                 dy -= p * (r * ey / h);
                 p = {p.x * ex, p.x * ey, p.z};
-                t.nodes[i][j] += p + sx * dx + sy * dy;
+                t.nodes.add(i, j, p + sx * dx + sy * dy);
             }
         }
 }
@@ -167,9 +167,11 @@ TEST(WaveExperiment, RingIncrementsComeFromTheValuesBeforeTheWalk) {
                 resetTrain(*t, 0, lagrangian ? 6 : 2);
             }
             for (int i = 0; i <= walked.rows; ++i)
-                for (int j = 0; j <= walked.columns; ++j)
-                    walked.nodes[i][j] =
-                        copied.nodes[i][j] = {noise(random), noise(random), noise(random)};
+                for (int j = 0; j <= walked.columns; ++j) {
+                    Point p{noise(random), noise(random), noise(random)};
+                    walked.nodes.set(i, j, p);
+                    copied.nodes.set(i, j, p);
+                }
             WaveInstant at{200, {3, -4, 0}, ComputedGroupFactor};
             double h = SubStep / 2, r = SubStep * 0.55;
             if (lagrangian) {
@@ -180,11 +182,80 @@ TEST(WaveExperiment, RingIncrementsComeFromTheValuesBeforeTheWalk) {
             referenceBoundary(copied, at, h, r, lagrangian, 4.242640687119286);
             for (int i = 0; i <= walked.rows; ++i)
                 for (int j = 0; j <= walked.columns; ++j) {
-                    Point a = walked.nodes[i][j], b = copied.nodes[i][j];
+                    Point a = walked.nodes.at(i, j), b = copied.nodes.at(i, j);
                     ASSERT_NEAR(a.x, b.x, 1e-12) << i << " " << j;
                     ASSERT_NEAR(a.y, b.y, 1e-12) << i << " " << j;
                     ASSERT_NEAR(a.z, b.z, 1e-12) << i << " " << j;
                 }
+        }
+}
+
+namespace {
+
+// The interior updates as two whole passes over a copy of the grids, node by node: first every
+// elevation (position), then every velocity (flow) from the new values.
+using Grid = std::vector<std::vector<Point>>;
+void referenceInterior(const WaveTrain& t, double r, bool lagrangian, Grid& N, Grid& F) {
+    int n = t.columns, m = t.rows;
+    double cEta = t.speed * r / (t.frequency * t.step);
+    double cu = t.frequency * t.speed * r / t.step;
+    double ds2 = 2 * t.step;
+    for (int i = 1; i <= m - 1; ++i)
+        for (int j = 1; j <= n - 1; ++j) {
+            if (!lagrangian) {
+                N[i][j].z += cEta * (N[i][j].x + N[i][j].y - N[i][j + 1].x - N[i + 1][j].y);
+                continue;
+            }
+            N[i][j].z += cEta * (F[i][j].x + F[i][j].y - F[i][j + 1].x - F[i + 1][j].y);
+            N[i][j].y += cEta * (F[i][j].z - F[i + 1][j].z);
+            N[i][j].x += cEta * (F[i][j].z - F[i][j + 1].z);
+        }
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= n; ++j) {
+            Point& g = lagrangian ? F[i][j] : N[i][j];
+            if (i >= 1) g.y += cu * (N[i - 1][j].z - N[i][j].z);
+            if (j >= 1) g.x += cu * (N[i][j - 1].z - N[i][j].z);
+            if (lagrangian && i >= 1 && j >= 1)
+                g.z += cu * (ds2 + N[i][j - 1].x + N[i - 1][j].y - N[i][j].x - N[i][j].y);
+        }
+}
+
+Grid copyRows(const TrainGrid& g) {
+    Grid c(g.rows());
+    for (int i = 0; i < g.rows(); ++i)
+        for (int j = 0; j < g.columns(); ++j) c[i].push_back(g.at(i, j));
+    return c;
+}
+
+}  // namespace
+
+TEST(WaveExperiment, InteriorUpdatesGiveWhatTwoWholePassesGive) {
+    // Grids of 2 × 2 cells up to rows longer than a few vectors, their lengths no multiple of the
+    // vector width, filled with noise: the row-interleaved updates over the grid's row runs must
+    // give every value bit for bit.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> noise(-2, 2);
+    for (double side : {5.0, 36.0, 83.0})
+        for (bool lagrangian : {false, true}) {
+            SCOPED_TRACE(testing::Message() << side << " " << lagrangian);
+            WaveTrain t{"Волна"};
+            ASSERT_TRUE(setupTrain(t, 64, 0.9, -165, 0.5, side, side * 0.8));
+            resetTrain(t, 0, lagrangian ? 6 : 2);
+            for (TrainGrid* g : {&t.nodes, &t.flows})
+                for (int i = 0; i < g->rows(); ++i)
+                    for (int j = 0; j < g->columns(); ++j)
+                        g->set(i, j, {noise(random), noise(random), noise(random)});
+            Grid N = copyRows(t.nodes), F = copyRows(t.flows);
+            double r = SubStep * 0.55;
+            for (int step = 0; step < 2; ++step) {
+                if (lagrangian)
+                    lagrangeInterior(t, r);
+                else
+                    eulerInterior(t, r);
+                referenceInterior(t, r, lagrangian, N, F);
+            }
+            ASSERT_EQ(copyRows(t.nodes), N);
+            ASSERT_EQ(copyRows(t.flows), F);
         }
 }
 
@@ -211,7 +282,7 @@ TEST(WaveExperiment, SplitSubStepRunsItsSchemeSteps) {
                 eulerInterior(b, split.r);
             }
         }
-        EXPECT_EQ(copyGrid(a.nodes, a.rows, a.columns), copyGrid(b.nodes, b.rows, b.columns));
+        EXPECT_EQ(copyGrid(a.nodes), copyGrid(b.nodes));
     }
 }
 
@@ -220,10 +291,10 @@ namespace {
 // Position (m from the grid's left edge) of the crest of the centre row nearest to x: a local
 // maximum of the elevation, refined by a parabola through its neighbours.
 double crestNear(const WaveTrain& t, double x) {
-    const Point* row = t.nodes[t.rows / 2];
+    const double* row = t.nodes.z(t.rows / 2);
     double best = -1e300;
     for (int j = 1; j < t.columns; ++j) {
-        double a = row[j - 1].z, b = row[j].z, c = row[j + 1].z;
+        double a = row[j - 1], b = row[j], c = row[j + 1];
         if (!(b > a && b >= c)) continue;
         double at = (j + 0.5 * (a - c) / (a - 2 * b + c)) * t.step;
         if (std::fabs(at - x) < std::fabs(best - x)) best = at;

@@ -8,7 +8,6 @@
 #include <numbers>
 #include <vector>
 
-#include "console/memory.h"
 #include "sea/field.h"
 #include "sea/trochoid_kernel.h"
 
@@ -57,9 +56,9 @@ TEST(WaveTrain, DefaultTrainsHaveTheirParametersAndGrids) {
         EXPECT_EQ(t.columns, c.columns);
         EXPECT_EQ(t.rows, c.rows);
         // The grid has one node more than cells in each direction.
-        ASSERT_NE(t.nodes, nullptr);
-        EXPECT_EQ(blockSize(t.nodes), static_cast<unsigned>(c.rows + 1));
-        EXPECT_EQ(blockSize(t.nodes[0]), (c.columns + 1) * sizeof(Point));
+        ASSERT_FALSE(t.nodes.empty());
+        EXPECT_EQ(t.nodes.rows(), c.rows + 1);
+        EXPECT_EQ(t.nodes.columns(), c.columns + 1);
         // The waves travel along (cos A, −sin A): against the train's x axis.
         double a = c.setting.direction * TrainPi / 180;
         EXPECT_NEAR(t.axes().x.x, -std::cos(a), 1e-15);
@@ -77,7 +76,7 @@ TEST(WaveTrain, NewTrainDefaultsAndRefusedSetups) {
     EXPECT_EQ(t.length, 1.0);
     EXPECT_EQ(t.height, 0.1);
     EXPECT_EQ(t.crestScale, 6.0);
-    EXPECT_EQ(t.nodes, nullptr);
+    EXPECT_TRUE(t.nodes.empty());
     // Inputs that give no grid leave the train as it was.
     const double bad[][6] = {{0, 0.5, 0, 0.5, 800, 720},    {-10, 0.5, 0, 0.5, 800, 720},
                              {NAN, 0.5, 0, 0.5, 800, 720},  {64, 0.5, 0, 0, 800, 720},
@@ -85,7 +84,7 @@ TEST(WaveTrain, NewTrainDefaultsAndRefusedSetups) {
                              {1e-6, 0.5, 0, 0.5, 800, 720}, {64, NAN, 0, 0.5, 800, 720}};
     for (const auto& b : bad) {
         EXPECT_FALSE(setupTrain(t, b[0], b[1], b[2], b[3], b[4], b[5])) << b[0];
-        EXPECT_EQ(t.nodes, nullptr);
+        EXPECT_TRUE(t.nodes.empty());
         EXPECT_EQ(t.length, 1.0);
     }
     // A zero steepness is a sea without waves and long crests, not an error.
@@ -98,24 +97,25 @@ TEST(WaveTrain, ResetPlacesTheFrontAndClearsTheGrids) {
     WaveTrain t{"Зыбь"};
     setUp(t, 100, 0.44, 160);
     t.lead = 2;
-    t.nodes[3][4] = {1, 2, 3};
+    t.nodes.set(3, 4, {1, 2, 3});
     // Theoretical sea with the Lagrangian flag: the front λ·lead ahead of C·T, nodes at rest.
     resetTrain(t, 10, 5);
     EXPECT_DOUBLE_EQ(t.start, 200 + t.speed * 10);
-    EXPECT_EQ(t.flows, nullptr);
-    EXPECT_EQ(t.nodes[3][4], (Point{t.step * (4 - 65), t.step * (3 - 58), 0}));
-    EXPECT_EQ(t.nodes[58][65], (Point{0, 0, 0}));
+    EXPECT_TRUE(t.flows.empty());
+    EXPECT_EQ(t.nodes.at(3, 4), (Point{t.step * (4 - 65), t.step * (3 - 58), 0}));
+    EXPECT_EQ(t.nodes.at(58, 65), (Point{0, 0, 0}));
     // Computational experiment, Lagrangian: half a diagonal further out, and a zero flow grid.
     resetTrain(t, 10, 6);
     EXPECT_DOUBLE_EQ(t.start,
                      200 + t.speed * 10 + 0.5 * t.step * std::sqrt(130.0 * 130 + 116 * 116));
-    ASSERT_NE(t.flows, nullptr);
-    EXPECT_EQ(blockSize(t.flows), 117u);
-    EXPECT_EQ(t.flows[116][130], (Point{0, 0, 0}));
+    ASSERT_FALSE(t.flows.empty());
+    EXPECT_EQ(t.flows.rows(), 117);
+    EXPECT_EQ(t.flows.columns(), 131);
+    EXPECT_EQ(t.flows.at(116, 130), (Point{0, 0, 0}));
     // Eulerian computational experiment: no flows, every node zero.
     resetTrain(t, 0, 2);
-    EXPECT_EQ(t.flows, nullptr);
-    EXPECT_EQ(t.nodes[3][4], (Point{0, 0, 0}));
+    EXPECT_TRUE(t.flows.empty());
+    EXPECT_EQ(t.nodes.at(3, 4), (Point{0, 0, 0}));
 }
 
 TEST(Trochoid, NothingMovesBehindTheFront) {

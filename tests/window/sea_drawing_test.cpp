@@ -172,7 +172,7 @@ TEST_F(SeaDrawingWindow, PaletteAndTrainGridsFollowTheModel) {
     for (const WaveTrain& t : f.trains) {
         const int corners[][2] = {{0, 0}, {t.rows, t.columns}, {t.rows / 3, t.columns / 2}};
         for (const auto& c : corners)
-            EXPECT_EQ(t.nodes[c[0]][c[1]], trainNode(t, now, c[0], c[1])) << t.name;
+            EXPECT_EQ(t.nodes.at(c[0], c[1]), trainNode(t, now, c[0], c[1])) << t.name;
     }
     // Every sea node takes the highest palette level of the three trains at its place.
     const std::vector<int>& colours = colourBuffer();
