@@ -174,17 +174,27 @@ void SeaGrid::computeBlock(int block) const {
     const SeaFill& f = fill_;
     if (f.kind == SeaFill::Theoretical) {
         theoreticalBlock(i0, i1, j0, j1);
+    } else if (f.kind == SeaFill::Sampled && f.lagrangian) {
+        // Particles: the three trains' samples at the node's resting lattice point s, summed as
+        // a + b + c − 2s. The lattice lets each train find its cells once per row and column.
+        constexpr int N = BlockSide * BlockSide;
+        alignas(64) double xs[BlockSide], ys[BlockSide], px[N], py[N], pz[N];
+        int rows = i1 - i0, columns = j1 - j0;
+        for (int j = 0; j < columns; ++j) xs[j] = f.cellSize * (j0 + j) - f.halfLength;
+        for (int i = 0; i < rows; ++i) ys[i] = f.cellSize * (i0 + i - f.rowOrigin);
+        for (int t = 0; t < 3; ++t) trainPoints(*f.trains[t], rows, columns, xs, ys, t == 0, px, py, pz);
+        for (int i = 0, n = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j, ++n) {
+                Point s{xs[j], ys[i], 0};
+                table_[i0 + i][j0 + j] = Point{px[n], py[n], pz[n]} - 2 * s;
+            }
     } else if (f.kind == SeaFill::Sampled) {
+        // Fixed points: the elevation under each node where it stands.
         const WaveTrain &a = *f.trains[0], &b = *f.trains[1], &c = *f.trains[2];
         for (int i = i0; i < i1; ++i)
             for (int j = j0; j < j1; ++j) {
                 Point& node = table_[i][j];
-                if (f.lagrangian) {
-                    Point s{f.cellSize * j - f.halfLength, f.cellSize * (i - f.rowOrigin), 0};
-                    node = trainPoint(a, s) + trainPoint(b, s) + trainPoint(c, s) - 2 * s;
-                } else {
-                    node.z = trainLevel(a, node) + trainLevel(b, node) + trainLevel(c, node);
-                }
+                node.z = trainLevel(a, node) + trainLevel(b, node) + trainLevel(c, node);
             }
     }
 }

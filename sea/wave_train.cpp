@@ -223,6 +223,45 @@ Point trainPoint(const WaveTrain& train, const Point& p) {
            (1 - a.fx) * ((1 - a.fy) * g.at(r, c) + a.fy * g.at(r + 1, c));
 }
 
+void trainPoints(const WaveTrain& train, int rows, int columns, const double* xs, const double* ys,
+                 bool set, double* px, double* py, double* pz) {
+    // The column cells in pieces of a fixed size, so that they live on the stack.
+    constexpr int Piece = 16;
+    int column[Piece];
+    double fx[Piece];
+    const TrainGrid& g = train.nodes;
+    for (int j0 = 0; j0 < columns; j0 += Piece) {
+        int n = std::min(Piece, columns - j0);
+        for (int j = 0; j < n; ++j) {
+            TrainCell a = trainCell(train, {xs[j0 + j], 0, 0});
+            column[j] = a.column, fx[j] = a.fx;
+        }
+        for (int i = 0; i < rows; ++i) {
+            TrainCell a = trainCell(train, {0, ys[i], 0});
+            double fy = a.fy;
+            const double *lowX = g.x(a.row), *lowY = g.y(a.row), *lowZ = g.z(a.row);
+            const double *highX = g.x(a.row + 1), *highY = g.y(a.row + 1), *highZ = g.z(a.row + 1);
+            // As trainPoint: fx·((1 − fy)·low[c + 1] + fy·high[c + 1]) + (1 − fx)·((1 − fy)·low[c]
+            // + fy·high[c]), component by component.
+            auto sample = [fy](double f, int c, const double* low, const double* high) {
+                return f * ((1 - fy) * low[c + 1] + fy * high[c + 1]) +
+                       (1 - f) * ((1 - fy) * low[c] + fy * high[c]);
+            };
+            for (int j = 0; j < n; ++j) {
+                int c = column[j], k = i * columns + j0 + j;
+                double x = sample(fx[j], c, lowX, highX);
+                double y = sample(fx[j], c, lowY, highY);
+                double z = sample(fx[j], c, lowZ, highZ);
+                if (set) {
+                    px[k] = x, py[k] = y, pz[k] = z;
+                } else {
+                    px[k] += x, py[k] += y, pz[k] += z;
+                }
+            }
+        }
+    }
+}
+
 TrochoidCoefficients trochoidCoefficients(const WaveTrain& train, const WaveInstant& at) {
     TrochoidCoefficients c;
     c.shipX = at.ship.x;

@@ -184,5 +184,10 @@ inline Point trainNode(const WaveTrain& train, const WaveInstant& at, int i, int
 // (the nodes' z) and the whole node. Points outside the grid take the edge cell's extrapolation.
 double trainLevel(const WaveTrain& train, const Point& p);
 Point trainPoint(const WaveTrain& train, const Point& p);
+// trainPoint at every point (xs[j], ys[i], 0) of a lattice, i < rows, j < columns, each value the
+// same to the bit: the cells and fractions are found once per column and once per row. With set
+// the samples are stored into (px, py, pz)[i·columns + j], else added to them.
+void trainPoints(const WaveTrain& train, int rows, int columns, const double* xs, const double* ys,
+                 bool set, double* px, double* py, double* pz);
 
 }  // namespace zarnia

@@ -291,6 +291,28 @@ TEST(LazySea, SampledAgreesWithTheFullFill) {
     compareLazyAndFull(3, false);
 }
 
+// The particle grid sampled from the trains, block by block, is at every node what the three
+// trains' bilinear samples at its resting point give, to the bit: the partial blocks at the far
+// edges and the nodes beyond a train's grid (extrapolated) included.
+TEST(LazySea, SampledParticlesAreTheTrainsSamplesAtTheRestingPoints) {
+    auto field = defaultSea(2 | LagrangianFlag);
+    ASSERT_NE(field->rows % SeaGrid::BlockSide, 0);
+    ASSERT_NE(field->columns % SeaGrid::BlockSide, 0);
+    for (int n = 0; n < 5; ++n) {
+        field->modelTime += field->subStep;
+        computedSea(*field, {3.5, -2.25, 0}, {-0.9, 0.4, 0});
+    }
+    const Point* const* nodes = field->grid.complete();
+    const WaveTrain* t = field->trains;
+    for (int i = 0; i < field->rows; ++i)
+        for (int j = 0; j < field->columns; ++j) {
+            Point s{field->cellSize * j - field->length / 2,
+                    field->cellSize * (i - (field->rows - 1) / 2.0), 0};
+            Point expected = trainPoint(t[0], s) + trainPoint(t[1], s) + trainPoint(t[2], s) - 2 * s;
+            ASSERT_EQ(nodes[i][j], expected) << i << " " << j;
+        }
+}
+
 TEST(LazySea, ReadsFromManyThreadsAgree) {
     auto full = defaultSea(), lazy = defaultSea();
     full->modelTime = lazy->modelTime = 77;
