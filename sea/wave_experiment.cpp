@@ -89,6 +89,11 @@ Sides sides(int index, int cells) {
     int b = index >= 1 ? -1 : 0;
     return {f, b, f + b};
 }
+// 1/(forward − backward), the span being 1 or 2 nodes: the reciprocal is exact, so a product
+// with it is the quotient to the bit, without a division.
+double inverseSpan(const Sides& s) {
+    return s.forward - s.backward == 2 ? 0.5 : 1.0;
+}
 
 }  // namespace
 
@@ -128,21 +133,20 @@ void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double 
     double d = timeDivisor;
     double f = train.speed * d * h / ((d + 1) * ds);
     RingChange change = ringChange(train, at.at(at.time + h / 6), at.at(at.time - h / 6));
+    const double alongX = r * ex / h, alongY = r * ey / h;
     auto increment = [&](int index, int i, int j) {
         Sides x = sides(j, n), y = sides(i, m);
         // Stretch of the particle spacing against the resting step, along each axis.
-        Point dx =
-            (node.at(i, j + x.forward) - node.at(i, j + x.backward)) / (x.forward - x.backward);
+        Point dx = (node.at(i, j + x.forward) - node.at(i, j + x.backward)) * inverseSpan(x);
         dx.x -= ds;
         dx = f * dx;
-        Point dy =
-            (node.at(i + y.forward, j) - node.at(i + y.backward, j)) / (y.forward - y.backward);
+        Point dy = (node.at(i + y.forward, j) - node.at(i + y.backward, j)) * inverseSpan(y);
         dy.y -= ds;
         dy = f * dy;
         // The theoretical displacement over h.
         Point p = 3 * Point{change.x[index], change.y[index], change.z[index]};
-        dx -= p * (r * ex / h);
-        dy -= p * (r * ey / h);
+        dx -= p * alongX;
+        dy -= p * alongY;
         p = {p.x * ex, p.x * ey, p.z};
         return p + x.sign * dx + y.sign * dy;
     };
