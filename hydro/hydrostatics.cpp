@@ -336,9 +336,14 @@ struct Pass {
             return;
         }
         // Mixed signs: cut at the lone vertex, the first whose immersion is strictly opposite to
-        // one other vertex and opposite or zero to the remaining one.
-        auto lone = [&e](int i) {
-            double p = e[i], q = e[(i + 1) % 3], r = e[(i + 2) % 3];
+        // one other vertex and opposite or zero to the remaining one. The signs are compared, not
+        // multiplied: immersions can be so small (a computed sea at rest but for the rounding
+        // noise that runs ahead of its front) that their product underflows to zero, and a cut at
+        // a vertex that is not alone puts the waterline anywhere, or at infinity.
+        int sign[3];
+        for (int k = 0; k < 3; ++k) sign[k] = (e[k] > 0) - (e[k] < 0);
+        auto lone = [&sign](int i) {
+            int p = sign[i], q = sign[(i + 1) % 3], r = sign[(i + 2) % 3];
             return (p * q < 0 && p * r <= 0) || (p * r < 0 && p * q <= 0);
         };
         int i = lone(0) ? 0 : lone(1) ? 1 : 2;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -240,25 +241,40 @@ TEST(BatchProgram, TheSameInputsWriteTheSameTable) {
 }
 
 // The same in the computational experiment (both schemes), whose trains run on the work team:
-// one thread or two give the same table, digit for digit.
+// one thread or two give the same table, digit for digit. The run lasts until the computed waves
+// have reached the ship: the table holds numbers only (before, a waterline cut in the rounding
+// noise ahead of the wave front turned the whole motion into NaN).
 TEST(BatchProgram, TheComputedSeaWritesTheSameTableOnOneAndTwoThreads) {
+    // The sample's own scenario (the ship at rest in the default waves), in the computed sea.
+    std::string general = readFile(std::filesystem::path(ZARNIA_SOURCE_DIR) / "data" / "Zarnia.vil");
+    const std::string seaLine = "Море: 800 720 м, 1, 1\n";
+    ASSERT_NE(general.find(seaLine), std::string::npos);
     for (const char* sea : {"Море: 800 720 м, 2, 1\n", "Море: 800 720 м, 2, 0\n"}) {
         SCOPED_TRACE(sea);
         ScratchFolder folder;
-        std::string hull = writeSampleHull(folder, "Ship");
-        writeFile(folder / "Ship.vil", Scenario + sea);
+        std::string hull = writeSampleHull(folder, "Zarnia");
+        std::string scenario = general;
+        scenario.replace(scenario.find(seaLine), seaLine.size(), sea);
+        writeFile(folder / "Zarnia.vil", scenario);
         setenv("OMP_NUM_THREADS", "1", 1);
-        ProgramRun a = runZarnia("--batch 10 --csv " + shellQuoted(folder / "a.csv") + " " +
+        ProgramRun a = runZarnia("--batch 40 --csv " + shellQuoted(folder / "a.csv") + " " +
                                  shellQuoted(hull));
         setenv("OMP_NUM_THREADS", "2", 1);
-        ProgramRun b = runZarnia("--batch 10 --csv " + shellQuoted(folder / "b.csv") + " " +
+        ProgramRun b = runZarnia("--batch 40 --csv " + shellQuoted(folder / "b.csv") + " " +
                                  shellQuoted(hull));
         unsetenv("OMP_NUM_THREADS");
         ASSERT_EQ(a.exitCode, 0);
         ASSERT_EQ(b.exitCode, 0);
         std::string tableA = readFile(folder / "a.csv"), tableB = readFile(folder / "b.csv");
-        EXPECT_EQ(countOf(tableA, "\n"), 1u + 85);
+        EXPECT_EQ(countOf(tableA, "\n"), 1u + 340);
         EXPECT_EQ(tableA, tableB);
+        EXPECT_EQ(countOf(tableA, "nan"), 0u);
+        EXPECT_EQ(countOf(tableA, "inf"), 0u);
+        // The waves have arrived: the sea level under the ship (the eleventh column) has moved.
+        std::string last = tableA.substr(tableA.rfind('\n', tableA.size() - 2) + 1);
+        std::size_t at = 0;
+        for (int column = 0; column < 10; ++column) at = last.find(',', at) + 1;
+        EXPECT_GT(std::fabs(std::stod(last.substr(at))), 1e-3) << last;
     }
 }
 

@@ -97,6 +97,27 @@ TEST(Hydrostatics, HeeledAndTrimmedBoxKeepsItsVolumeUnderALevelCut) {
     }
 }
 
+// A heel so small that the waterline corners' immersions are about 1e-190 m, of both signs: their
+// products underflow to zero, and the cut must still take the vertex on its own side of the
+// surface (a sea computed still but for rounding noise ahead of its front gives such levels).
+TEST(Hydrostatics, ImmersionsTooSmallToMultiplyStillCutTheirTriangles) {
+    const double L = 20, B = 4, T = 2;
+    for (double heel : {1e-190, -3e-200, 1e-300}) {
+        auto field = calmSea();
+        auto hull = box();
+        turn(*hull, heel, 0);
+        updateHydrostatics(*hull, *field);
+        EXPECT_NEAR(hull->volume, L * B * T, 1e-8) << heel;
+        EXPECT_NEAR(hull->waterplaneArea, L * B, 1e-8) << heel;
+        EXPECT_NEAR(hull->C.z, -T / 2, 1e-9) << heel;
+        const PointList& wl = hull->waterline;
+        for (int k = 0; k < wl.count(); ++k) {
+            EXPECT_LE(std::fabs(wl[k].x), L / 2 + 1e-9) << heel << " " << k;
+            EXPECT_LE(std::fabs(wl[k].y), B / 2 + 1e-9) << heel << " " << k;
+        }
+    }
+}
+
 TEST(Hydrostatics, PrismOfVSectionsHasItsTriangleCentroid) {
     auto field = calmSea();
     auto hull = vPrism();
