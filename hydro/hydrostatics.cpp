@@ -355,8 +355,12 @@ struct Pass {
         ShellVertex W1 = vertex(P.local + (eP / (eP - eQ)) * (Q.local - P.local));
         ShellVertex W2 = vertex(P.local + (eP / (eP - eR)) * (R.local - P.local));
         triangleClass = eP < 0 ? DryPiece : WettedPiece;
+        // The segment's normal from the whole triangle: W1 − P and W2 − P are positive multiples
+        // of Q − P and R − P, so the direction is the same, but a cut piece can be too small for
+        // its own cross product (P's immersion near zero), and a zero normal loses the direction
+        // in which the segment runs.
         if (W1.local != W2.local)
-            addWaterlineSegment(unit(cross(W2.local - P.local, P.local - W1.local)), W2, W1);
+            addWaterlineSegment(unit(cross(R.local - P.local, P.local - Q.local)), W2, W1);
         shellTriangle(P, W1, W2);
         if (eQ == 0 && eR == 0) return;
         triangleClass = eP < 0 ? WettedPiece : DryPiece;

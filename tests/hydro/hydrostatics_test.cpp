@@ -97,23 +97,31 @@ TEST(Hydrostatics, HeeledAndTrimmedBoxKeepsItsVolumeUnderALevelCut) {
     }
 }
 
-// A heel so small that the waterline corners' immersions are about 1e-190 m, of both signs: their
-// products underflow to zero, and the cut must still take the vertex on its own side of the
-// surface (a sea computed still but for rounding noise ahead of its front gives such levels).
+// A heel or trim so small that the waterline corners' immersions are about 1e-190 m, of both
+// signs (a sea computed still but for the rounding noise ahead of its front gives such levels):
+// their products underflow to zero, and the cut must still take the vertex on its own side of
+// the surface; the piece cut off at such a vertex is too small for a normal of its own, and the
+// waterline segment must still run the right way round.
 TEST(Hydrostatics, ImmersionsTooSmallToMultiplyStillCutTheirTriangles) {
     const double L = 20, B = 4, T = 2;
-    for (double heel : {1e-190, -3e-200, 1e-300}) {
+    struct Case {
+        double heel, trim;
+    } cases[] = {{1e-190, 0}, {-3e-200, 0}, {1e-300, 0}, {0, 1e-190}, {0, -2e-200}, {1e-200, 1e-200}};
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.heel << " " << c.trim);
         auto field = calmSea();
         auto hull = box();
-        turn(*hull, heel, 0);
+        turn(*hull, c.heel, c.trim);
         updateHydrostatics(*hull, *field);
-        EXPECT_NEAR(hull->volume, L * B * T, 1e-8) << heel;
-        EXPECT_NEAR(hull->waterplaneArea, L * B, 1e-8) << heel;
-        EXPECT_NEAR(hull->C.z, -T / 2, 1e-9) << heel;
+        EXPECT_NEAR(hull->volume, L * B * T, 1e-8);
+        EXPECT_NEAR(hull->waterplaneArea, L * B, 1e-8);
+        EXPECT_NEAR(hull->C.z, -T / 2, 1e-9);
+        EXPECT_NEAR(hull->mW.x.x, L * B * B * B / 12, 1e-8);
+        EXPECT_NEAR(hull->mW.y.y, B * L * L * L / 12, 1e-6);
         const PointList& wl = hull->waterline;
         for (int k = 0; k < wl.count(); ++k) {
-            EXPECT_LE(std::fabs(wl[k].x), L / 2 + 1e-9) << heel << " " << k;
-            EXPECT_LE(std::fabs(wl[k].y), B / 2 + 1e-9) << heel << " " << k;
+            EXPECT_LE(std::fabs(wl[k].x), L / 2 + 1e-9) << k;
+            EXPECT_LE(std::fabs(wl[k].y), B / 2 + 1e-9) << k;
         }
     }
 }
