@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "sea/vector_clones.h"
+
 namespace zarnia {
 
 namespace {
@@ -16,11 +18,6 @@ namespace {
 constexpr double TwoPi = 6.283185307179586;
 constexpr int B = TrochoidBatchSize;
 
-#if defined(__x86_64__) && !defined(ZARNIA_SANITIZE)
-#define ZARNIA_TARGET_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define ZARNIA_TARGET_CLONES
-#endif
 
 // e^t for |t| ≤ 0.4 from its Taylor series to t^13: the first term left out is below 3e-17 of
 // the value there. Estrin's scheme keeps the chain of dependent products short. The three

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sea/trochoid_kernel.h"
+#include "sea/vector_clones.h"
 
 namespace zarnia {
 
@@ -168,11 +169,6 @@ void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double 
 // operations in the same order as node by node, so the results do not depend on the vector width.
 // The row functions are inlined into the two interior updates, whose clones for the wider
 // instruction sets are chosen at load time.
-#if defined(__x86_64__) && !defined(ZARNIA_SANITIZE)
-#define ZARNIA_TARGET_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define ZARNIA_TARGET_CLONES
-#endif
 #define ZARNIA_ROW [[gnu::always_inline]] inline
 
 namespace {

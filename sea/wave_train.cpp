@@ -6,6 +6,7 @@
 
 #include "console/memory.h"
 #include "sea/trochoid_kernel.h"
+#include "sea/vector_clones.h"
 
 namespace zarnia {
 
@@ -223,9 +224,7 @@ Point trainPoint(const WaveTrain& train, const Point& p) {
            (1 - a.fx) * ((1 - a.fy) * g.at(r, c) + a.fy * g.at(r + 1, c));
 }
 
-#if defined(__x86_64__) && !defined(ZARNIA_SANITIZE)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+ZARNIA_TARGET_CLONES
 void trainPoints(const WaveTrain& train, int rows, int columns, const double* xs, const double* ys,
                  bool set, double* __restrict px, double* __restrict py, double* __restrict pz) {
     // The cells of a piece of the lattice at a time, so that they live on the stack.

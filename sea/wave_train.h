@@ -85,8 +85,6 @@ public:
     bool empty() const { return block_ == nullptr; }
     int rows() const { return rows_; }        // node rows
     int columns() const { return columns_; }  // nodes a row
-    // Doubles from one row's x run to its y run (and from its y run to its z run).
-    std::size_t run() const { return run_; }
 
     // Row i's runs: x(i)[j], y(i)[j], z(i)[j] are the components of node (i, j).
     double* x(int i) { return base_ + 3 * run_ * static_cast<std::size_t>(i); }

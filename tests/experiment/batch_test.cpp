@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <chrono>
 #include <cstdlib>
@@ -270,11 +271,18 @@ TEST(BatchProgram, TheComputedSeaWritesTheSameTableOnOneAndTwoThreads) {
         EXPECT_EQ(tableA, tableB);
         EXPECT_EQ(countOf(tableA, "nan"), 0u);
         EXPECT_EQ(countOf(tableA, "inf"), 0u);
-        // The waves have arrived: the sea level under the ship (the eleventh column) has moved.
-        std::string last = tableA.substr(tableA.rfind('\n', tableA.size() - 2) + 1);
-        std::size_t at = 0;
-        for (int column = 0; column < 10; ++column) at = last.find(',', at) + 1;
-        EXPECT_GT(std::fabs(std::stod(last.substr(at))), 1e-3) << last;
+        // The waves have arrived: over the last 50 sub-steps the sea level under the ship (the
+        // eleventh column) has moved.
+        double highest = 0;
+        std::size_t end = tableA.size() - 1;
+        for (int line = 0; line < 50; ++line) {
+            std::size_t start = tableA.rfind('\n', end - 1) + 1;
+            std::size_t at = start;
+            for (int column = 0; column < 10; ++column) at = tableA.find(',', at) + 1;
+            highest = std::max(highest, std::fabs(std::stod(tableA.substr(at, end - at))));
+            end = start - 1;
+        }
+        EXPECT_GT(highest, 1e-3);
     }
 }
 

@@ -292,8 +292,8 @@ TEST(LazySea, SampledAgreesWithTheFullFill) {
 }
 
 // The particle grid sampled from the trains, block by block, is at every node what the three
-// trains' bilinear samples at its resting point give, to the bit: the partial blocks at the far
-// edges and the nodes beyond a train's grid (extrapolated) included.
+// trains' bilinear samples at its resting point give, to the bit, the partial blocks at the far
+// edges included.
 TEST(LazySea, SampledParticlesAreTheTrainsSamplesAtTheRestingPoints) {
     auto field = defaultSea(2 | LagrangianFlag);
     ASSERT_NE(field->rows % SeaGrid::BlockSide, 0);

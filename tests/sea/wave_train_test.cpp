@@ -118,6 +118,33 @@ TEST(WaveTrain, ResetPlacesTheFrontAndClearsTheGrids) {
     EXPECT_EQ(t.nodes.at(3, 4), (Point{0, 0, 0}));
 }
 
+// trainPoints over a lattice larger than its pieces of 16, reaching past the grid on every side
+// (where the edge cells are extrapolated), stores and then adds exactly what trainPoint gives at
+// each point.
+TEST(WaveTrain, LatticeSamplesAreThePointSamples) {
+    WaveTrain t{"Зыбь"};
+    setUp(t, 100, 0.44, 160);
+    for (int i = 0; i <= t.rows; ++i)
+        for (int j = 0; j <= t.columns; ++j)
+            t.nodes.set(i, j, {std::sin(0.7 * i + j), std::cos(1.3 * j - i), std::sin(0.1 * i * j)});
+    const int rows = 21, columns = 35;
+    double halfX = t.step * t.columns / 2, halfY = t.step * t.rows / 2;
+    std::vector<double> xs(columns), ys(rows);
+    for (int j = 0; j < columns; ++j) xs[j] = -1.2 * halfX + j * 2.4 * halfX / (columns - 1);
+    for (int i = 0; i < rows; ++i) ys[i] = -1.1 * halfY + i * 2.2 * halfY / (rows - 1) + 0.37;
+    std::vector<double> px(rows * columns), py(rows * columns), pz(rows * columns);
+    trainPoints(t, rows, columns, xs.data(), ys.data(), true, px.data(), py.data(), pz.data());
+    for (int i = 0, k = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j, ++k)
+            ASSERT_EQ((Point{px[k], py[k], pz[k]}), trainPoint(t, {xs[j], ys[i], 0})) << i << " " << j;
+    trainPoints(t, rows, columns, xs.data(), ys.data(), false, px.data(), py.data(), pz.data());
+    for (int i = 0, k = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j, ++k) {
+            Point p = trainPoint(t, {xs[j], ys[i], 0});
+            ASSERT_EQ((Point{px[k], py[k], pz[k]}), p + p) << i << " " << j;
+        }
+}
+
 TEST(Trochoid, NothingMovesBehindTheFront) {
     WaveTrain t{"Волна"};
     setUp(t, 64, 0.9, 0);
