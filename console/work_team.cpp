@@ -22,11 +22,8 @@ constexpr std::uint64_t FieldMask = 0xFFFF;
 constexpr int MostChunks = 0xFFFF;
 constexpr int MostHelpers = 15;
 // How long a helper stays awake (yielding) after a run before it sleeps, and how long the caller
-// watches a chunk a helper holds before it sleeps. Sub-steps that follow one another (the batch
-// run, a tick catching up with the clock) start their next pass within the motion step and the
-// sea update, some tens of microseconds: a helper still awake then takes chunks at once instead
-// of after the ten or more microseconds the system takes to wake it.
-constexpr std::chrono::microseconds AwakeAfterRun{100};
+// watches a chunk a helper holds before it sleeps.
+constexpr std::chrono::microseconds AwakeAfterRun{20};
 constexpr std::chrono::microseconds WatchHeldChunk{30};
 // The caller judges the helpers over windows of 32 runs: after two stalls (it had to sleep for a
 // helper's chunk) or with less than a quarter of the chunks run by helpers, it works alone for
@@ -150,10 +147,9 @@ class Team {
 
     // Helper number (1, 2, …): works on what a run leaves free, unless the team is limited to
     // fewer threads, then sleeps until the next run is published. A pass of the hull is two runs
-    // in a row, and the next sub-step's pass follows soon: for a short while after a run the
-    // helper gives its processor away instead of sleeping, so that a run following soon finds it
-    // awake. Waking a sleeping thread takes the system some ten microseconds, a good part of a
-    // run.
+    // in a row: for a short while after a run the helper gives its processor away instead of
+    // sleeping, so that a run following at once finds it awake. Waking a sleeping thread takes
+    // the system some ten microseconds, a good part of a run.
     void help(int number) {
         for (;;) {
             unsigned seen = wake_.load(std::memory_order_acquire);
