@@ -153,15 +153,35 @@ class Team {
     void help(int number) {
         for (;;) {
             unsigned seen = wake_.load(std::memory_order_acquire);
-            int limit = teamLimit.load(std::memory_order_relaxed);
-            if (limit == 0 || number < limit) work();
-            auto until = std::chrono::steady_clock::now() + AwakeAfterRun;
-            while (wake_.load(std::memory_order_acquire) == seen &&
-                   std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
+            if (!closing_.load(std::memory_order_acquire)) {
+                int limit = teamLimit.load(std::memory_order_relaxed);
+                if (limit == 0 || number < limit) work();
+                auto until = std::chrono::steady_clock::now() + AwakeAfterRun;
+                while (wake_.load(std::memory_order_acquire) == seen &&
+                       std::chrono::steady_clock::now() < until &&
+                       !closing_.load(std::memory_order_acquire))
+                    std::this_thread::yield();
+            }
+            asleep_.fetch_add(1, std::memory_order_acq_rel);
             wake_.wait(seen, std::memory_order_acquire);
+            asleep_.fetch_sub(1, std::memory_order_acq_rel);
         }
     }
+
+  public:
+    // At the end of the process: the helpers stop taking chunks and go to sleep, and the caller
+    // waits a little for them to be asleep, so that nothing still runs while the process ends
+    // (the leak checker of the sanitizer build stops every thread then, and a running one has
+    // been seen to crash it). A run after this works on the calling thread alone.
+    void close() {
+        closing_.store(true, std::memory_order_release);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (asleep_.load(std::memory_order_acquire) < helpers_ &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    }
+
+  private:
 
     int helpers_ = 0;
     // Of the caller's runs (only the caller reads and writes these): the present window's runs,
@@ -174,6 +194,8 @@ class Team {
     std::atomic<std::uint64_t> claim_{0};
     std::atomic<int> done_{0};
     std::atomic<unsigned> wake_{0};
+    std::atomic<bool> closing_{false};
+    std::atomic<int> asleep_{0};
 };
 
 // The team lives as long as the process: its helpers sleep between runs, and at the end of the
@@ -181,7 +203,9 @@ class Team {
 Team* team() {
     static Team* const t = [] {
         int helpers = std::clamp(omp_get_max_threads() - 1, 0, MostHelpers);
-        return helpers > 0 ? new Team(helpers) : nullptr;
+        Team* made = helpers > 0 ? new Team(helpers) : nullptr;
+        if (made) std::atexit([] { team()->close(); });
+        return made;
     }();
     return t;
 }
