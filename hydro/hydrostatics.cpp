@@ -307,12 +307,14 @@ struct Pass {
         halfSign = a.local.z + b.local.z + c.local.z >= 0 ? 1 : -1;
         const ShellVertex* v[3] = {&a, &b, &c};
         double e[3];
+        int sign[3];  // of the immersion: +1 under water, −1 above, 0 on the surface (or NaN)
         int onSurface = 0, wet = 0, dryCount = 0;
         for (int i = 0; i < 3; ++i) {
             e[i] = v[i]->level - v[i]->sea.z;  // immersion, positive under water
+            sign[i] = (e[i] > 0) - (e[i] < 0);
             onSurface += e[i] == 0;
-            wet += e[i] > 0;
-            dryCount += e[i] < 0;
+            wet += sign[i] > 0;
+            dryCount += sign[i] < 0;
         }
         if (onSurface >= 2) {
             // Two vertices on the surface: wetted when the third is under water, with the two
@@ -340,8 +342,6 @@ struct Pass {
         // multiplied: immersions can be so small (a computed sea at rest but for the rounding
         // noise that runs ahead of its front) that their product underflows to zero, and a cut at
         // a vertex that is not alone puts the waterline anywhere, or at infinity.
-        int sign[3];
-        for (int k = 0; k < 3; ++k) sign[k] = (e[k] > 0) - (e[k] < 0);
         auto lone = [&sign](int i) {
             int p = sign[i], q = sign[(i + 1) % 3], r = sign[(i + 2) % 3];
             return (p * q < 0 && p * r <= 0) || (p * r < 0 && p * q <= 0);

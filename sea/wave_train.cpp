@@ -227,10 +227,10 @@ Point trainPoint(const WaveTrain& train, const Point& p) {
 ZARNIA_TARGET_CLONES
 void trainPoints(const WaveTrain& train, int rows, int columns, const double* xs, const double* ys,
                  bool set, double* __restrict px, double* __restrict py, double* __restrict pz) {
-    // The cells of a piece of the lattice at a time, so that they live on the stack.
+    // The column cells of a piece of the lattice at a time, so that they live on the stack.
     constexpr int Piece = 16;
-    int column[Piece], row[Piece];
-    double fx[Piece], fy[Piece];
+    int column[Piece];
+    double fx[Piece];
     const TrainGrid& g = train.nodes;
     for (int j0 = 0; j0 < columns; j0 += Piece) {
         int n = std::min(Piece, columns - j0);
@@ -238,43 +238,29 @@ void trainPoints(const WaveTrain& train, int rows, int columns, const double* xs
             TrainCell a = trainCell(train, {xs[j0 + j], 0, 0});
             column[j] = a.column, fx[j] = a.fx;
         }
-        for (int i0 = 0; i0 < rows; i0 += Piece) {
-            int m = std::min(Piece, rows - i0);
-            // The grid rows in use lie far apart in memory and are seldom in the cache (the
-            // scheme's sweep has just passed over them): all are asked for first, so that they
-            // arrive together rather than one after the other.
-            for (int i = 0; i < m; ++i) {
-                TrainCell a = trainCell(train, {0, ys[i0 + i], 0});
-                row[i] = a.row, fy[i] = a.fy;
-                for (int r = a.row; r <= a.row + 1; ++r)
-                    for (const double* run : {g.x(r), g.y(r), g.z(r)}) {
-                        __builtin_prefetch(run + column[0]);
-                        __builtin_prefetch(run + column[n - 1] + 1);
-                    }
-            }
-            for (int i = 0; i < m; ++i) {
-                int r = row[i];
-                const double *lowX = g.x(r), *lowY = g.y(r), *lowZ = g.z(r);
-                const double *highX = g.x(r + 1), *highY = g.y(r + 1), *highZ = g.z(r + 1);
-                // As trainPoint: fx·((1 − fy)·low[c + 1] + fy·high[c + 1]) + (1 − fx)·((1 − fy)·
-                // low[c] + fy·high[c]), component by component.
-                auto sample = [fy = fy[i]](double f, int c, const double* low, const double* high) {
-                    return f * ((1 - fy) * low[c + 1] + fy * high[c + 1]) +
-                           (1 - f) * ((1 - fy) * low[c] + fy * high[c]);
-                };
-                int k = (i0 + i) * columns + j0;
-                if (set) {
-                    for (int j = 0; j < n; ++j) {
-                        px[k + j] = sample(fx[j], column[j], lowX, highX);
-                        py[k + j] = sample(fx[j], column[j], lowY, highY);
-                        pz[k + j] = sample(fx[j], column[j], lowZ, highZ);
-                    }
-                } else {
-                    for (int j = 0; j < n; ++j) {
-                        px[k + j] += sample(fx[j], column[j], lowX, highX);
-                        py[k + j] += sample(fx[j], column[j], lowY, highY);
-                        pz[k + j] += sample(fx[j], column[j], lowZ, highZ);
-                    }
+        for (int i = 0; i < rows; ++i) {
+            TrainCell a = trainCell(train, {0, ys[i], 0});
+            int r = a.row;
+            const double *lowX = g.x(r), *lowY = g.y(r), *lowZ = g.z(r);
+            const double *highX = g.x(r + 1), *highY = g.y(r + 1), *highZ = g.z(r + 1);
+            // As trainPoint: fx·((1 − fy)·low[c + 1] + fy·high[c + 1]) + (1 − fx)·((1 − fy)·low[c]
+            // + fy·high[c]), component by component.
+            auto sample = [fy = a.fy](double f, int c, const double* low, const double* high) {
+                return f * ((1 - fy) * low[c + 1] + fy * high[c + 1]) +
+                       (1 - f) * ((1 - fy) * low[c] + fy * high[c]);
+            };
+            int k = i * columns + j0;
+            if (set) {
+                for (int j = 0; j < n; ++j) {
+                    px[k + j] = sample(fx[j], column[j], lowX, highX);
+                    py[k + j] = sample(fx[j], column[j], lowY, highY);
+                    pz[k + j] = sample(fx[j], column[j], lowZ, highZ);
+                }
+            } else {
+                for (int j = 0; j < n; ++j) {
+                    px[k + j] += sample(fx[j], column[j], lowX, highX);
+                    py[k + j] += sample(fx[j], column[j], lowY, highY);
+                    pz[k + j] += sample(fx[j], column[j], lowZ, highZ);
                 }
             }
         }
