@@ -510,16 +510,18 @@ struct Pass {
         double* immersion = h.vertexImmersion.data();
         const Point* local = t.local.data();
         const int* twin = t.twin.data();
-        // The sea positions, then the levels as one pass over the array.
+        // The sea positions, then the levels run by run of vertices that have no twin.
         for (int v = first; v < end; ++v) sea[v] = toGlobal(hull, local[v]);
-        seaLevels(field, end - first, sea + first, level + first);
-        for (int v = first; v < end; ++v) {
-            if (twin[v] >= 0) {
+        for (int v = first; v < end;) {
+            int run = v;
+            while (run < end && twin[run] < 0) ++run;
+            seaLevels(field, run - v, sea + v, level + v);
+            for (v = run; v < end && twin[v] >= 0; ++v) {
                 sea[v] = sea[twin[v]];
                 level[v] = level[twin[v]];
             }
-            immersion[v] = level[v] - sea[v].z;
         }
+        for (int v = first; v < end; ++v) immersion[v] = level[v] - sea[v].z;
     }
 
     // The chunk's triangles in the walk's order. Computing the plain sums, a triangle wholly
@@ -554,9 +556,9 @@ struct Pass {
         }
     }
 
-    // The fan from the waterline's centre that closes the immersed volume at the surface.
-    void waterplaneFan(const PointList& wl, const std::vector<double>& levels) {
-        triangleClass = WaterplaneTriangle;
+    // The centre of the fan that closes the immersed volume at the surface: the waterline's
+    // centre, its segments weighted by their lengths.
+    ShellVertex fanCentre(const PointList& wl) const {
         Point sum;
         double total = 0;
         for (int k = 0; k + 2 < wl.count(); k += 3) {
@@ -564,15 +566,19 @@ struct Pass {
             sum += l * (wl[k + 1] + wl[k + 2]) / 2;
             total += l;
         }
-        Point m = total > 1e-5 ? sum / total : sum;
-        ShellVertex centre = vertex(m);
-        // The ends keep the sea levels found when they were cut.
+        return vertex(total > 1e-5 ? sum / total : sum);
+    }
+
+    // The fan's triangles on count segments (normal and ends, as addWaterlineSegment lists them)
+    // and the centre; the ends keep the sea levels found when they were cut.
+    void waterplaneFan(const Point* segments, const double* levels, int count,
+                       const ShellVertex& centre) {
+        triangleClass = WaterplaneTriangle;
         auto end = [&](int segment, int which) {
-            const Point& p = wl[3 * segment + 1 + which];
-            double level = levels[static_cast<std::size_t>(2 * segment + which)];
-            return ShellVertex{p, toGlobal(hull, p), level};
+            const Point& p = segments[3 * segment + 1 + which];
+            return ShellVertex{p, toGlobal(hull, p), levels[2 * segment + which]};
         };
-        for (int m = 0; 3 * m + 2 < wl.count(); ++m) shellTriangle(end(m, 0), end(m, 1), centre);
+        for (int m = 0; m < count; ++m) shellTriangle(end(m, 0), end(m, 1), centre);
     }
 };
 
@@ -687,22 +693,23 @@ Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor) {
     const ShellTable& t = *table;
     const int chunks = static_cast<int>(t.chunks.size());
     // Storage kept from pass to pass, so that a pass allocates nothing once it has grown.
-    hull.passScratch.resize(static_cast<std::size_t>(chunks) + 1);
+    hull.passScratch.resize(static_cast<std::size_t>(chunks));
     for (PassScratch& s : hull.passScratch) s.waterline.clear(), s.waterlineLevel.clear();
     hull.vertexSea.resize(t.local.size());
     hull.vertexLevel.resize(t.local.size());
     hull.vertexImmersion.resize(t.local.size());
-    Sums sums[PassChunks + 1];
-    auto pass = [&](int k) {
-        return Pass{hull, field, visitor, initial, sums[k], hull.passScratch[static_cast<std::size_t>(k)]};
+    // The chunks' sums, then the sums of their parts of the waterplane fan.
+    Sums sums[2 * PassChunks];
+    auto pass = [&](int k, Sums& into) {
+        return Pass{hull, field, visitor, initial, into, hull.passScratch[static_cast<std::size_t>(k)]};
     };
     // First the sea under every vertex, then the triangles: a chunk's triangles also use the
     // vertices of the next chunk's first frame.
     auto vertices = [&](int k) {
         const ShellTable::Chunk& c = t.chunks[static_cast<std::size_t>(k)];
-        pass(k).findVertices(t, c.firstVertex, c.endVertex, hull);
+        pass(k, sums[k]).findVertices(t, c.firstVertex, c.endVertex, hull);
     };
-    auto triangles = [&](int k) { pass(k).walk(t, t.chunks[static_cast<std::size_t>(k)]); };
+    auto triangles = [&](int k) { pass(k, sums[k]).walk(t, t.chunks[static_cast<std::size_t>(k)]); };
 
     if (!visitor) resetHydrostatics(hull, field);
     // The chunks on the team (a drawing pass hands its triangles out in order, on this thread).
@@ -723,17 +730,30 @@ Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor) {
         hull.waterlineLevel.insert(hull.waterlineLevel.end(), s.waterlineLevel.begin(),
                                    s.waterlineLevel.end());
     }
-    pass(chunks).waterplaneFan(hull.waterline, hull.waterlineLevel);
+    const ShellVertex centre = pass(0, sums[0]).fanCentre(hull.waterline);
+    // Each chunk's part of the fan, on the segments it cut, on the team again (a drawing pass
+    // draws it in order, here).
+    auto fan = [&](int k) {
+        const PassScratch& s = hull.passScratch[static_cast<std::size_t>(k)];
+        pass(k, sums[chunks + k])
+            .waterplaneFan(s.waterline.data(), s.waterlineLevel.data(),
+                           static_cast<int>(s.waterline.size() / 3), centre);
+    };
+    if (visitor) {
+        for (int k = 0; k < chunks; ++k) fan(k);
+    } else {
+        runChunks(chunks, fan);
+    }
     if (initial) hull.initialWaterline = hull.waterline;
     if (visitor) {
         visitor->waterline(hull);
         for (int k = 0; k < chunks; ++k) {
-            Pass p = pass(k);
+            Pass p = pass(k, sums[k]);
             p.dry = true;
             p.walk(t, t.chunks[static_cast<std::size_t>(k)]);
         }
     } else {
-        for (int k = 0; k <= chunks; ++k) sums[k].addTo(hull);
+        for (int k = 0; k < 2 * chunks; ++k) sums[k].addTo(hull);
         finish(hull, field, initial);
     }
     return hull;
