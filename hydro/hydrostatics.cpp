@@ -510,8 +510,11 @@ struct Pass {
         double* immersion = h.vertexImmersion.data();
         const Point* local = t.local.data();
         const int* twin = t.twin.data();
-        // The sea positions, then the levels run by run of vertices that have no twin.
-        for (int v = first; v < end; ++v) sea[v] = toGlobal(hull, local[v]);
+        // The sea positions (from a copy of the ship's frame: the stores into the array could
+        // otherwise be the hull's own axes, for all the compiler knows, and it would read them
+        // again for every vertex), then the levels run by run of vertices that have no twin.
+        const Base frame = hull;
+        for (int v = first; v < end; ++v) sea[v] = toGlobal(frame, local[v]);
         for (int v = first; v < end;) {
             int run = v;
             while (run < end && twin[run] < 0) ++run;
