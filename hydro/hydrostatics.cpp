@@ -734,7 +734,7 @@ Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor) {
     hull.waterlineLevel.clear();
     for (int k = 0; k < chunks; ++k) {
         const PassScratch& s = hull.passScratch[static_cast<std::size_t>(k)];
-        for (const Point& p : s.waterline) hull.waterline.append(p);
+        hull.waterline.insert(hull.waterline.count(), s.waterline.begin(), s.waterline.end());
         hull.waterlineLevel.insert(hull.waterlineLevel.end(), s.waterlineLevel.begin(),
                                    s.waterlineLevel.end());
     }
