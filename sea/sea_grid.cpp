@@ -9,16 +9,21 @@
 namespace zarnia {
 
 SeaGrid::~SeaGrid() {
-    table_ = allocateRows<Point>(0, 0, table_);
+    nodes_ = allocate<Point>(0, nodes_);
 }
 
 void SeaGrid::resize(int rows, int columns) {
     if (rows < 0) rows = 0;
     if (columns < 0) columns = 0;
-    table_ = allocateRows<Point>(0, 0, table_);
-    if (rows > 0 && columns > 0)
-        table_ = allocateRows<Point>(static_cast<std::size_t>(rows),
-                                     static_cast<std::size_t>(columns) * sizeof(Point), nullptr);
+    nodes_ = allocate<Point>(0, nodes_);
+    table_.reset();
+    if (rows > 0 && columns > 0) {
+        std::size_t width = static_cast<std::size_t>(columns);
+        nodes_ = allocate<Point>(static_cast<std::size_t>(rows) * width * sizeof(Point), nullptr);
+        table_ = std::make_unique<Point*[]>(static_cast<std::size_t>(rows));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(rows); ++i)
+            table_[i] = nodes_ + i * width;
+    }
     rows_ = rows;
     columns_ = columns;
     blockRows_ = (rows + BlockSide - 1) / BlockSide;
@@ -46,7 +51,7 @@ const Point* const* SeaGrid::complete() const {
 #pragma omp parallel for schedule(dynamic, 1)
     for (int band = 0; band < blockRows_; ++band)
         for (int b = band * blockColumns_; b < (band + 1) * blockColumns_; ++b) ensureBlock(b);
-    return table_;
+    return table_.get();
 }
 
 int SeaGrid::currentBlocks() const {

@@ -60,7 +60,8 @@ class SeaGrid {
     // Node (i, j), row i, column j, as the latest update gives it.
     const Point& operator()(int i, int j) const {
         ensureBlock((i / BlockSide) * blockColumns_ + j / BlockSide);
-        return table_[i][j];
+        return nodes_[static_cast<std::size_t>(i) * static_cast<std::size_t>(columns_) +
+                      static_cast<std::size_t>(j)];
     }
     // The four nodes of cell (i, j): (i, j), (i, j + 1), (i + 1, j) and (i + 1, j + 1), with the
     // blocks they lie in brought up to date; i + 1 and j + 1 must be nodes of the grid.
@@ -76,8 +77,10 @@ class SeaGrid {
         if (lastRow) ensureBlock(block + blockColumns_);
         if (lastColumn) ensureBlock(block + 1);
         if (lastRow && lastColumn) ensureBlock(block + blockColumns_ + 1);
-        const Point* row = table_[i] + j;
-        const Point* next = table_[i + 1] + j;
+        // The nodes lie row after row in one block: no row address to fetch first.
+        const Point* row =
+            nodes_ + (static_cast<std::size_t>(ui) * static_cast<std::size_t>(columns_) + uj);
+        const Point* next = row + columns_;
         return {row, row + 1, next, next + 1};
     }
     // Brings every block up to the latest update (in parallel over block rows) and returns the
@@ -118,7 +121,8 @@ class SeaGrid {
         return columnTables_.get() + ((t * 3 + a) * 2 + kind) * static_cast<std::size_t>(columns_);
     }
 
-    Point** table_ = nullptr;
+    Point* nodes_ = nullptr;           // rows × columns nodes, row after row
+    std::unique_ptr<Point*[]> table_;  // the rows' addresses in it
     int rows_ = 0, columns_ = 0, blockRows_ = 0, blockColumns_ = 0;
     // Per block the generation of the update it was computed for; 0 while a thread computes it.
     std::unique_ptr<std::atomic<std::uint32_t>[]> stamps_;
