@@ -352,8 +352,15 @@ struct Pass {
 
     void cutTriangle(const ShellVertex& P, double eP, const ShellVertex& Q, double eQ,
                      const ShellVertex& R, double eR) {
-        ShellVertex W1 = vertex(P.local + (eP / (eP - eQ)) * (Q.local - P.local));
-        ShellVertex W2 = vertex(P.local + (eP / (eP - eR)) * (R.local - P.local));
+        // The two cut points' sea levels in one look-up of both.
+        ShellVertex W1, W2;
+        W1.local = P.local + (eP / (eP - eQ)) * (Q.local - P.local);
+        W2.local = P.local + (eP / (eP - eR)) * (R.local - P.local);
+        Point sea[2] = {toGlobal(hull, W1.local), toGlobal(hull, W2.local)};
+        double level[2];
+        seaLevels(field, 2, sea, level);
+        W1.sea = sea[0], W1.level = level[0];
+        W2.sea = sea[1], W2.level = level[1];
         triangleClass = eP < 0 ? DryPiece : WettedPiece;
         // The segment's normal from the whole triangle: W1 − P and W2 − P are positive multiples
         // of Q − P and R − P, so the direction is the same, but a cut piece can be too small for
