@@ -352,15 +352,8 @@ struct Pass {
 
     void cutTriangle(const ShellVertex& P, double eP, const ShellVertex& Q, double eQ,
                      const ShellVertex& R, double eR) {
-        // The two cut points' sea levels in one look-up of both.
-        ShellVertex W1, W2;
-        W1.local = P.local + (eP / (eP - eQ)) * (Q.local - P.local);
-        W2.local = P.local + (eP / (eP - eR)) * (R.local - P.local);
-        Point sea[2] = {toGlobal(hull, W1.local), toGlobal(hull, W2.local)};
-        double level[2];
-        seaLevels(field, 2, sea, level);
-        W1.sea = sea[0], W1.level = level[0];
-        W2.sea = sea[1], W2.level = level[1];
+        ShellVertex W1 = vertex(P.local + (eP / (eP - eQ)) * (Q.local - P.local));
+        ShellVertex W2 = vertex(P.local + (eP / (eP - eR)) * (R.local - P.local));
         triangleClass = eP < 0 ? DryPiece : WettedPiece;
         // The segment's normal from the whole triangle: W1 − P and W2 − P are positive multiples
         // of Q − P and R − P, so the direction is the same, but a cut piece can be too small for
@@ -566,19 +559,6 @@ struct Pass {
         }
     }
 
-    // The centre of the fan that closes the immersed volume at the surface: the waterline's
-    // centre, its segments weighted by their lengths.
-    ShellVertex fanCentre(const PointList& wl) const {
-        Point sum;
-        double total = 0;
-        for (int k = 0; k + 2 < wl.count(); k += 3) {
-            double l = norm(wl[k + 2] - wl[k + 1]);
-            sum += l * (wl[k + 1] + wl[k + 2]) / 2;
-            total += l;
-        }
-        return vertex(total > 1e-5 ? sum / total : sum);
-    }
-
     // The fan's triangles on count segments (normal and ends, as addWaterlineSegment lists them)
     // and the centre; the ends keep the sea levels found when they were cut.
     void waterplaneFan(const Point* segments, const double* levels, int count,
@@ -591,6 +571,19 @@ struct Pass {
         for (int m = 0; m < count; ++m) shellTriangle(end(m, 0), end(m, 1), centre);
     }
 };
+
+// The centre of the fan that closes the immersed volume at the surface: the waterline's centre,
+// its segments weighted by their lengths.
+ShellVertex fanCentre(const Hull& hull, const Field& field, const PointList& wl) {
+    Point sum;
+    double total = 0;
+    for (int k = 0; k + 2 < wl.count(); k += 3) {
+        double l = norm(wl[k + 2] - wl[k + 1]);
+        sum += l * (wl[k + 1] + wl[k + 2]) / 2;
+        total += l;
+    }
+    return shellVertex(hull, field, total > 1e-5 ? sum / total : sum);
+}
 
 void finish(Hull& h, Field& field, bool initial) {
     if (h.volume > h.peakVolume) h.peakVolume = h.volume;
@@ -745,7 +738,7 @@ Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor) {
         hull.waterlineLevel.insert(hull.waterlineLevel.end(), s.waterlineLevel.begin(),
                                    s.waterlineLevel.end());
     }
-    const ShellVertex centre = pass(0, sums[0]).fanCentre(hull.waterline);
+    const ShellVertex centre = fanCentre(hull, field, hull.waterline);
     // Each chunk's part of the fan, on the segments it cut, on the team again (a drawing pass
     // draws it in order, here).
     auto fan = [&](int k) {
