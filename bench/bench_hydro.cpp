@@ -103,6 +103,32 @@ void BM_HydrostaticPassOnFilledSea(benchmark::State& state) {
 }
 BENCHMARK(BM_HydrostaticPassOnFilledSea)->Apply(onOneAndTwoThreads);
 
+// The sea levels under the pass's vertices alone, on one thread, on a sea already computed: the
+// part of a pass that the search in the displaced grid sets, whatever the rest of the pass costs.
+// The sea moves on between the measured look-ups (a new sub-step and its pass, not timed), so that
+// the search meets new cells every time as in the running experiment.
+void BM_VertexLevels(benchmark::State& state) {
+    limitWorkTeam(1);  // the untimed passes too
+    auto s = sampleInWaves();
+    const std::vector<Point>& at = s->hull.vertexSea;
+    std::vector<double> level(at.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        s->field->modelTime += s->field->subStep;
+        theoreticalSea(*s->field, s->hull.position);
+        updateHydrostatics(s->hull, *s->field);
+        state.ResumeTiming();
+        seaLevels(*s->field, static_cast<int>(at.size()), at.data(), level.data());
+        benchmark::DoNotOptimize(level.data());
+    }
+    limitWorkTeam(0);
+    state.counters["vertices"] = static_cast<double>(at.size());
+    state.counters["ns/vertex"] = benchmark::Counter(
+        static_cast<double>(at.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_VertexLevels)->Unit(benchmark::kMicrosecond);
+
 // A motion step after the pass.
 void BM_MoveShip(benchmark::State& state) {
     auto s = sampleInWaves();
