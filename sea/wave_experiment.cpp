@@ -15,39 +15,52 @@ namespace {
 // sub-step are enough for forty times the wave's own speed.
 constexpr int MaxSchemeSteps = 64;
 
-// Node (i, j) of the ring: 0 is (0, 1), then along row 0 to column n, down column n to row m,
-// back along row m to column 0 and up column 0; the last, 2(n + m) − 1, is (0, 0).
-void ringNode(int index, int n, int m, int& i, int& j) {
-    if (index < n) {
-        i = 0, j = index + 1;
-    } else if (index < n + m) {
-        i = index - n + 1, j = n;
-    } else if (index < 2 * n + m) {
-        i = m, j = n - (index - n - m + 1);
-    } else {
-        i = m - (index - 2 * n - m + 1), j = 0;
-    }
+// Forward and backward neighbour offsets of a ring node along one axis (0 at the grid's edge),
+// and their sum: +1 on the first line, −1 on the last, 0 between.
+struct Sides {
+    int forward, backward, sign;
+};
+Sides sides(int index, int cells) {
+    int f = index < cells ? 1 : 0;
+    int b = index >= 1 ? -1 : 0;
+    return {f, b, f + b};
+}
+// 1/(forward − backward), the span being 1 or 2 nodes: the reciprocal is exact, so a product
+// with it is the quotient to the bit, without a division.
+double inverseSpan(const Sides& s) {
+    return s.forward - s.backward == 2 ? 0.5 : 1.0;
 }
 
-// Walks the ring: increment (index, i, j) gives a node's increment from the present values, apply
-// (i, j, increment) adds it. Each increment is applied only after the next node's has been
-// computed, and the closing node's, computed first, at the very end, so every increment sees the
-// values from before the walk. No storage beyond two increments.
-template <class T, class Increment, class Apply>
-void walkRing(int n, int m, const Increment& increment, const Apply& apply) {
-    int last = 2 * (n + m) - 1;
-    T closing = increment(last, 0, 0);
-    int pi = 0, pj = 0;
-    T pending{};
-    for (int index = 0; index < last; ++index) {
-        int i, j;
-        ringNode(index, n, m, i, j);
-        T value = increment(index, i, j);
-        if (index > 0) apply(pi, pj, pending);
-        pending = value, pi = i, pj = j;
-    }
-    if (last > 0) apply(pi, pj, pending);
-    apply(0, 0, closing);
+// Calls node (index, i, j, x, y) for every node (i, j) of the ring of a grid of n × m cells
+// (n, m ≥ 2) with its ring index and its neighbour offsets along x and y. The ring runs from
+// node (0, 1) along row 0 to column n, down column n to row m, back along row m to column 0 and up
+// column 0; the last index, 2(n + m) − 1, is (0, 0). The corners come first, then the nodes
+// between them side by side: along a side the offsets are the same for every node, so that a side
+// is a plain loop over a row or a column (the Eulerian ring's loops are vectorised).
+//
+// The boundary operations first compute every ring node's increment from the values before the
+// walk, into the thread's own arrays, and then add them all: the order of the nodes is free.
+template <class Node>
+[[gnu::always_inline]] inline void forRing(int n, int m, const Node& node) {
+    const Sides top = sides(0, m), bottom = sides(m, m), left = sides(0, n), right = sides(n, n);
+    const Sides between{1, -1, 0};
+    node(n - 1, 0, n, right, top);
+    node(n + m - 1, m, n, right, bottom);
+    node(2 * n + m - 1, m, 0, left, bottom);
+    node(2 * (n + m) - 1, 0, 0, left, top);
+    for (int j = 1; j < n; ++j) node(j - 1, 0, j, between, top);
+    for (int i = 1; i < m; ++i) node(n + i - 1, i, n, right, between);
+    for (int j = 1; j < n; ++j) node(2 * n + m - 1 - j, m, j, between, bottom);
+    for (int i = 1; i < m; ++i) node(2 * (n + m) - 1 - i, i, 0, left, between);
+}
+
+// The ring's increments, index by index, x, y and z one after the other; the thread's own, grown
+// only with the largest ring. Every increment is computed from the values before any is added.
+double* ringIncrements(int count) {
+    thread_local std::vector<double> work;
+    std::size_t size = 3 * static_cast<std::size_t>(count);
+    if (work.size() < size) work.resize(size);
+    return work.data();
 }
 
 // The change of the theoretical displacement of every ring node between two instants, in ring
@@ -65,12 +78,10 @@ RingChange ringChange(const WaveTrain& train, const WaveInstant& later,
     if (work.size() < 8 * size) work.resize(8 * size);
     double *x = work.data(), *y = x + size, *later3 = y + size, *earlier3 = later3 + 3 * size;
     std::fill(later3, later3 + 6 * size, 0.0);  // the kernel adds to them
-    for (int index = 0; index < count; ++index) {
-        int i, j;
-        ringNode(index, n, m, i, j);
+    forRing(n, m, [&](int index, int i, int j, const Sides&, const Sides&) {
         Point rest = trainRest(train, i, j);
         x[index] = rest.x, y[index] = rest.y;
-    }
+    });
     addTrochoidBatch(trochoidCoefficients(train, later), count, x, y, later3, later3 + size,
                      later3 + 2 * size);
     addTrochoidBatch(trochoidCoefficients(train, earlier), count, x, y, earlier3, earlier3 + size,
@@ -78,22 +89,6 @@ RingChange ringChange(const WaveTrain& train, const WaveInstant& later,
     // The change overwrites the earlier displacement.
     for (std::size_t k = 0; k < 3 * size; ++k) earlier3[k] = later3[k] - earlier3[k];
     return {earlier3, earlier3 + size, earlier3 + 2 * size};
-}
-
-// Forward and backward neighbour offsets of a ring node along one axis (0 at the grid's edge),
-// and their sum: +1 on the first line, −1 on the last, 0 between.
-struct Sides {
-    int forward, backward, sign;
-};
-Sides sides(int index, int cells) {
-    int f = index < cells ? 1 : 0;
-    int b = index >= 1 ? -1 : 0;
-    return {f, b, f + b};
-}
-// 1/(forward − backward), the span being 1 or 2 nodes: the reciprocal is exact, so a product
-// with it is the quotient to the bit, without a division.
-double inverseSpan(const Sides& s) {
-    return s.forward - s.backward == 2 ? 0.5 : 1.0;
 }
 
 }  // namespace
@@ -112,18 +107,19 @@ void eulerBoundary(WaveTrain& train, const WaveInstant& at, double h, double r) 
     TrainGrid& eta = train.nodes;
     double ex = train.axes().x.x, ey = train.axes().x.y, ds = train.step;
     RingChange change = ringChange(train, at.at(at.time + h / 8), at.at(at.time - h / 8));
-    auto increment = [&](int index, int i, int j) {
-        Sides x = sides(j, n), y = sides(i, m);
+    double* increment = ringIncrements(2 * (n + m));
+    forRing(n, m, [&](int index, int i, int j, const Sides& x, const Sides& y) {
         // The theoretical change of elevation over h.
         double c = 4 * change.z[index];
         double gx =
             (eta.z(i)[j + x.forward] - eta.z(i)[j + x.backward]) / (ds * (x.forward - x.backward));
         double gy =
             (eta.z(i + y.forward)[j] - eta.z(i + y.backward)[j]) / (ds * (y.forward - y.backward));
-        return c + x.sign * (gx - c * ex * r / h) + y.sign * (gy - c * ey * r / h);
-    };
-    auto apply = [&](int i, int j, double d) { eta.z(i)[j] += d; };
-    walkRing<double>(n, m, increment, apply);
+        increment[index] = c + x.sign * (gx - c * ex * r / h) + y.sign * (gy - c * ey * r / h);
+    });
+    forRing(n, m, [&](int index, int i, int j, const Sides&, const Sides&) {
+        eta.z(i)[j] += increment[index];
+    });
 }
 
 void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double r,
@@ -135,8 +131,11 @@ void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double 
     double f = train.speed * d * h / ((d + 1) * ds);
     RingChange change = ringChange(train, at.at(at.time + h / 6), at.at(at.time - h / 6));
     const double alongX = r * ex / h, alongY = r * ey / h;
-    auto increment = [&](int index, int i, int j) {
-        Sides x = sides(j, n), y = sides(i, m);
+    int count = 2 * (n + m);
+    double* incrementX = ringIncrements(count);
+    double* incrementY = incrementX + count;
+    double* incrementZ = incrementY + count;
+    forRing(n, m, [&](int index, int i, int j, const Sides& x, const Sides& y) {
         // Stretch of the particle spacing against the resting step, along each axis.
         Point dx = (node.at(i, j + x.forward) - node.at(i, j + x.backward)) * inverseSpan(x);
         dx.x -= ds;
@@ -149,10 +148,13 @@ void lagrangeBoundary(WaveTrain& train, const WaveInstant& at, double h, double 
         dx -= p * alongX;
         dy -= p * alongY;
         p = {p.x * ex, p.x * ey, p.z};
-        return p + x.sign * dx + y.sign * dy;
-    };
-    auto apply = [&](int i, int j, const Point& inc) { node.add(i, j, inc); };
-    walkRing<Point>(n, m, increment, apply);
+        Point increment = p + x.sign * dx + y.sign * dy;
+        incrementX[index] = increment.x, incrementY[index] = increment.y;
+        incrementZ[index] = increment.z;
+    });
+    forRing(n, m, [&](int index, int i, int j, const Sides&, const Sides&) {
+        node.add(i, j, {incrementX[index], incrementY[index], incrementZ[index]});
+    });
 }
 
 // The interior update is two passes over the grid: the elevations (positions) from the face
