@@ -151,7 +151,7 @@ void BM_AdvanceTrains(benchmark::State& state) {
     useThreads(state);
     auto field = defaultSea(static_cast<std::uint8_t>(state.range(1)));
     SchemeSettings settings{field->subStep, field->timeDivisor, field->lagrangian()};
-    static constexpr int Order[3] = {WindWave, Swell, Surge};
+    static constexpr int Order[3] = {WindWave, Surge, Swell};
     for (auto _ : state) {
         field->modelTime += field->subStep;
         WaveInstant at = field->instant({});

@@ -14,10 +14,14 @@ namespace zarnia {
 
 namespace {
 
-// The claim word of a run: its generation (bits 32–63), its chunk count (bits 16–31) and the
-// next free chunk (bits 0–15). A helper takes a chunk by raising the next free chunk of the
-// word it has read; a word of a finished run no longer matches, so a late helper takes nothing.
-constexpr int CountShift = 16, GenerationShift = 32;
+// The claim word of a run: its generation (bits 32–63) and its free chunks, from the lowest
+// (bits 0–15) up to but not including the highest (bits 16–31). The caller takes the lowest free
+// chunk by raising the lower bound, a helper the highest by lowering the upper one; a word of a
+// finished run no longer matches, so a late helper takes nothing. The caller thus works up from
+// chunk 0 and a helper down from the last chunk, each on its own part of the work pass after
+// pass (what a chunk reads stays in that thread's cache, and two threads do not wait for the
+// same lazily computed data), and they meet where the work is shared out.
+constexpr int HighShift = 16, GenerationShift = 32;
 constexpr std::uint64_t FieldMask = 0xFFFF;
 constexpr int MostChunks = 0xFFFF;
 constexpr int MostHelpers = 15;
@@ -39,11 +43,11 @@ inline void pause() {
 #endif
 }
 
-int freeChunk(std::uint64_t word) {
+int lowestFree(std::uint64_t word) {
     return static_cast<int>(word & FieldMask);
 }
-int chunkCount(std::uint64_t word) {
-    return static_cast<int>((word >> CountShift) & FieldMask);
+int endOfFree(std::uint64_t word) {
+    return static_cast<int>((word >> HighShift) & FieldMask);
 }
 
 std::atomic<int> teamLimit{0};
@@ -78,15 +82,16 @@ class Team {
             return false;
         }
         task_ = &chunk;
+        count_ = count;
         done_.store(0, std::memory_order_relaxed);
         ++generation_;
         claim_.store(generation_ << GenerationShift |
-                         static_cast<std::uint64_t>(count) << CountShift,
+                         static_cast<std::uint64_t>(count) << HighShift,
                      std::memory_order_release);
         wake_.fetch_add(1, std::memory_order_release);
         wake_.notify_all();
         const auto started = std::chrono::steady_clock::now();
-        int own = work();
+        int own = work(false);
         // What is left is a chunk a helper holds. It normally ends within microseconds: watch it
         // for a short while (a sleeping caller's processor goes to other work at once, and it can
         // take long to get it back), then sleep until it ends.
@@ -126,17 +131,20 @@ class Team {
         windowRuns_ = windowStalls_ = windowChunks_ = windowHelped_ = 0;
     }
 
-    // Takes free chunks of the present run until none is left; returns how many it ran.
-    int work() {
+    // Takes free chunks of the present run until none is left, the lowest (the caller) or the
+    // highest (a helper); returns how many it ran.
+    int work(bool fromTop) {
         int ran = 0;
         std::uint64_t word = claim_.load(std::memory_order_acquire);
-        while (freeChunk(word) < chunkCount(word)) {
-            if (!claim_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
+        while (lowestFree(word) < endOfFree(word)) {
+            std::uint64_t taken = fromTop ? word - (std::uint64_t{1} << HighShift) : word + 1;
+            if (!claim_.compare_exchange_weak(word, taken, std::memory_order_acq_rel,
                                               std::memory_order_acquire))
                 continue;
-            int count = chunkCount(word);
+            // The run of this word cannot end before this chunk does: its task and count stay.
+            int count = count_;
             insideChunk = true;
-            (*task_)(freeChunk(word));
+            (*task_)(fromTop ? endOfFree(taken) : lowestFree(word));
             insideChunk = false;
             if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done_.notify_all();
             ++ran;
@@ -155,7 +163,7 @@ class Team {
             unsigned seen = wake_.load(std::memory_order_acquire);
             if (!closing_.load(std::memory_order_acquire)) {
                 int limit = teamLimit.load(std::memory_order_relaxed);
-                if (limit == 0 || number < limit) work();
+                if (limit == 0 || number < limit) work(true);
                 auto until = std::chrono::steady_clock::now() + AwakeAfterRun;
                 while (wake_.load(std::memory_order_acquire) == seen &&
                        std::chrono::steady_clock::now() < until &&
@@ -190,6 +198,7 @@ class Team {
     int aloneRuns_ = 0;
     std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
     const std::function<void(int)>* task_ = nullptr;  // written before its run is published
+    int count_ = 0;                                   // the same
     std::uint64_t generation_ = 0;                   // written by the running caller only
     std::atomic<std::uint64_t> claim_{0};
     std::atomic<int> done_{0};

@@ -706,11 +706,10 @@ Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor) {
     auto pass = [&](int k, Sums& into) {
         return Pass{hull, field, visitor, initial, into, hull.passScratch[static_cast<std::size_t>(k)]};
     };
-    // The team takes the chunks of a run in the order aft half, fore half, one by one (0, 4, 1,
-    // 5, … of 8), so that two threads work on parts of the hull half its length apart: chunks
-    // side by side read the same blocks of the lazily filled sea, and one thread would wait while
-    // the other computes them. Each chunk still has its own sums, added in chunk order.
-    auto spread = [half = (chunks + 1) / 2](int n) { return n % 2 == 0 ? n / 2 : half + n / 2; };
+    // On the team this thread works forward from the stern and a helper aft from the stem, on
+    // the same part of the hull in every run: a chunk's triangles mostly find their vertices in
+    // the cache of the thread that found them. Each chunk has its own sums, added in chunk order.
+    //
     // First the sea under every vertex, then the triangles: a chunk's triangles also use the
     // vertices of the next chunk's first frame.
     auto vertices = [&](int k) {
@@ -725,8 +724,8 @@ Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor) {
         for (int k = 0; k < chunks; ++k) vertices(k);
         for (int k = 0; k < chunks; ++k) triangles(k);
     } else {
-        runChunks(chunks, [&](int n) { vertices(spread(n)); });
-        runChunks(chunks, [&](int n) { triangles(spread(n)); });
+        runChunks(chunks, vertices);
+        runChunks(chunks, triangles);
     }
 
     // The waterline in the walk's order, then the fan that closes the volume at the surface.

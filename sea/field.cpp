@@ -99,10 +99,11 @@ void sampledSea(Field& field) {
 void computedSea(Field& field, const Point& ship, const Point& step) {
     SchemeSettings settings{field.subStep, field.timeDivisor, field.lagrangian()};
     WaveInstant at = field.instant(ship);
-    // One chunk per train on the work team, the largest grid first: on two threads one takes the
-    // wind wave, the other the swell and then the surge. A train is advanced by one thread alone,
-    // so its values do not depend on the threads; the sea grid is sampled after all three.
-    static constexpr int Order[3] = {WindWave, Swell, Surge};
+    // One chunk per train on the work team, the largest grids first: this thread takes the first
+    // chunk (the wind wave), a helper the last (the swell), and the surge goes to whichever is
+    // free first. A train is advanced by one thread alone, so its values do not depend on the
+    // threads; the sea grid is sampled after all three.
+    static constexpr int Order[3] = {WindWave, Surge, Swell};
     runChunks(3, [&](int k) { advanceTrain(field.trains[Order[k]], settings, at, step); });
     sampledSea(field);
 }

@@ -43,3 +43,30 @@ TEST(WorkTeam, EveryChunkRunsOnceFromAnyCaller) {
     EXPECT_EQ(total.load(), 3 * 200 * 5);
     EXPECT_GE(workTeamSize(), 1);
 }
+
+// The caller works up from the first chunk and a helper down from the last: with one helper the
+// caller's chunks are the first ones and the helper's the last ones, each without a gap, so that
+// each thread has the same end of the work run after run. The team may be working alone after
+// the runs above (their helpers did not pay); the runs go on until the helper has taken part.
+TEST(WorkTeam, CallerTakesTheFirstChunksAndAHelperTheLast) {
+    limitWorkTeam(2);
+    const std::thread::id caller = std::this_thread::get_id();
+    int helped = 0;
+    for (int run = 0; run < 1500 && helped < 3; ++run) {
+        std::vector<char> byCaller(16);
+        runChunks(16, [&](int k) {
+            auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            byCaller[static_cast<std::size_t>(k)] = std::this_thread::get_id() == caller;
+        });
+        int first = 0;
+        while (first < 16 && byCaller[static_cast<std::size_t>(first)]) ++first;
+        ASSERT_GE(first, 1) << run;  // the caller starts at once, on chunk 0
+        for (int k = first; k < 16; ++k)
+            ASSERT_FALSE(byCaller[static_cast<std::size_t>(k)]) << run << " " << k;
+        helped += first < 16;
+    }
+    limitWorkTeam(0);
+    if (helped == 0) GTEST_SKIP() << "the helper never took a chunk (one processor, or a busy one)";
+}
