@@ -30,11 +30,14 @@ constexpr int MostHelpers = 15;
 constexpr std::chrono::microseconds AwakeAfterRun{20};
 constexpr std::chrono::microseconds WatchHeldChunk{30};
 // The caller judges the helpers over windows of 32 runs: after two stalls (it had to sleep for a
-// helper's chunk) or with less than a quarter of the chunks run by helpers, it works alone for
-// the next 1000 runs (a few tenths of a second of the batch run), then tries the team again.
+// helper's chunk) or with less than a quarter of the chunks run by helpers, it works alone for a
+// while, then tries the team again. The while is short after a good window, 64 runs: a machine
+// that held a helper back once (a virtual one, say) soon has it back. Each poor window in a row
+// doubles it, up to 2048 runs (some tenths of a second of the batch run), so that a machine
+// busy with other work costs few trials.
 constexpr int WindowRuns = 32;
 constexpr int StallsToWorkAlone = 2;
-constexpr int RunsAlone = 1000;
+constexpr int FirstRunsAlone = 64, MostRunsAlone = 2048;
 
 // A hint to the processor that this is a wait loop (lets the other hyperthread run).
 inline void pause() {
@@ -127,7 +130,12 @@ class Team {
         windowHelped_ += count - ownChunks;
         if (++windowRuns_ < WindowRuns) return;
         bool poor = windowStalls_ >= StallsToWorkAlone || windowHelped_ * 4 < windowChunks_;
-        if (poor) aloneRuns_ = RunsAlone;
+        if (poor) {
+            aloneRuns_ = nextRunsAlone_;
+            nextRunsAlone_ = std::min(2 * nextRunsAlone_, MostRunsAlone);
+        } else {
+            nextRunsAlone_ = FirstRunsAlone;
+        }
         windowRuns_ = windowStalls_ = windowChunks_ = windowHelped_ = 0;
     }
 
@@ -193,9 +201,10 @@ class Team {
 
     int helpers_ = 0;
     // Of the caller's runs (only the caller reads and writes these): the present window's runs,
-    // stalls, chunks and chunks the helpers ran, and how many runs are left to work alone.
+    // stalls, chunks and chunks the helpers ran, how many runs are left to work alone, and how
+    // many the next poor window will give.
     int windowRuns_ = 0, windowStalls_ = 0, windowChunks_ = 0, windowHelped_ = 0;
-    int aloneRuns_ = 0;
+    int aloneRuns_ = 0, nextRunsAlone_ = FirstRunsAlone;
     std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
     const std::function<void(int)>* task_ = nullptr;  // written before its run is published
     int count_ = 0;                                   // the same

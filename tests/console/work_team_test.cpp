@@ -62,7 +62,7 @@ TEST(WorkTeam, CallerTakesTheFirstChunksAndAHelperTheLast) {
         });
         int first = 0;
         while (first < 16 && byCaller[static_cast<std::size_t>(first)]) ++first;
-        ASSERT_GE(first, 1) << run;  // the caller starts at once, on chunk 0
+        // (The caller may have none, when the system held it back right after it published.)
         for (int k = first; k < 16; ++k)
             ASSERT_FALSE(byCaller[static_cast<std::size_t>(k)]) << run << " " << k;
         helped += first < 16;
