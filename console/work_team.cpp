@@ -18,8 +18,8 @@ namespace {
 // (bits 0–15) up to but not including the highest (bits 16–31). The caller takes the lowest free
 // chunk by raising the lower bound, a helper the highest by lowering the upper one; a word of a
 // finished run no longer matches, so a late helper takes nothing. The caller thus works up from
-// chunk 0 and a helper down from the last chunk, each on its own part of the work pass after
-// pass (what a chunk reads stays in that thread's cache, and two threads do not wait for the
+// chunk 0 and a helper down from the last chunk, each on its own part of the work run after
+// run (what a chunk reads stays in that thread's cache, and two threads do not wait for the
 // same lazily computed data), and they meet where the work is shared out.
 constexpr int HighShift = 16, GenerationShift = 32;
 constexpr std::uint64_t FieldMask = 0xFFFF;

@@ -4,10 +4,11 @@
 //
 // The calling thread does not wait for the helpers to arrive: it publishes the chunks, wakes
 // the helpers and starts on the chunks itself, from the first one up; a helper takes whatever
-// chunks are still free when it gets the processor, from the last one down. The caller waits only for chunks a helper has taken and not yet
-// finished, and it waits asleep. So a helper that the system holds back (a busy machine) costs
-// at most the chunk it holds, an idle helper sleeps instead of spinning, and with no helper at
-// all (one thread) the caller simply runs every chunk in order.
+// chunks are still free when it gets the processor, from the last one down. The caller waits
+// only for chunks a helper has taken and not yet finished, and it waits asleep. So a helper that
+// the system holds back (a busy machine) costs at most the chunk it holds, an idle helper sleeps
+// instead of spinning, and with no helper at all (one thread) the caller simply runs every chunk
+// in order.
 //
 // The results must not depend on which thread ran a chunk: a chunk writes only its own outputs,
 // and the caller combines them in chunk order after run returns.
@@ -19,8 +20,9 @@ namespace zarnia {
 
 // Runs chunk(k) for k = 0 … count − 1 on the calling thread and the helpers; returns when all
 // have run. The caller runs the lowest chunks, the helpers the highest: work that one thread
-// should do (a larger chunk, a part of the data it worked on before) goes at its end. The helpers are started on first use: as many as the OpenMP runtime's thread count
-// less one (OMP_NUM_THREADS respected; none for one thread). Calls from inside a chunk, or from
+// should do (a larger chunk, a part of the data it worked on before) goes at its end. The
+// helpers are started on first use: as many as the OpenMP runtime's thread count less one
+// (OMP_NUM_THREADS respected; none for one thread). Calls from inside a chunk, or from
 // a second thread while one run is in progress, run their chunks on the calling thread alone.
 void runChunks(int count, const std::function<void(int)>& chunk);
 
