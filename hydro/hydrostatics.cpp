@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -718,15 +719,18 @@ Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor) {
     };
     auto triangles = [&](int k) { pass(k, sums[k]).walk(t, t.chunks[static_cast<std::size_t>(k)]); };
 
+    // The chunks on the team; a drawing pass hands its triangles out in order, on this thread.
+    auto eachChunk = [&](const std::function<void(int)>& work) {
+        if (visitor) {
+            for (int k = 0; k < chunks; ++k) work(k);
+        } else {
+            runChunks(chunks, work);
+        }
+    };
+
     if (!visitor) resetHydrostatics(hull, field);
-    // The chunks on the team (a drawing pass hands its triangles out in order, on this thread).
-    if (visitor) {
-        for (int k = 0; k < chunks; ++k) vertices(k);
-        for (int k = 0; k < chunks; ++k) triangles(k);
-    } else {
-        runChunks(chunks, vertices);
-        runChunks(chunks, triangles);
-    }
+    eachChunk(vertices);
+    eachChunk(triangles);
 
     // The waterline in the walk's order, then the fan that closes the volume at the surface.
     hull.waterline.clear();
@@ -738,19 +742,13 @@ Hull& updateHydrostatics(Hull& hull, Field& field, HydroVisitor* visitor) {
                                    s.waterlineLevel.end());
     }
     const ShellVertex centre = fanCentre(hull, field, hull.waterline);
-    // Each chunk's part of the fan, on the segments it cut, on the team again (a drawing pass
-    // draws it in order, here).
-    auto fan = [&](int k) {
+    // Each chunk's part of the fan, on the segments it cut.
+    eachChunk([&](int k) {
         const PassScratch& s = hull.passScratch[static_cast<std::size_t>(k)];
         pass(k, sums[chunks + k])
             .waterplaneFan(s.waterline.data(), s.waterlineLevel.data(),
                            static_cast<int>(s.waterline.size() / 3), centre);
-    };
-    if (visitor) {
-        for (int k = 0; k < chunks; ++k) fan(k);
-    } else {
-        runChunks(chunks, fan);
-    }
+    });
     if (initial) hull.initialWaterline = hull.waterline;
     if (visitor) {
         visitor->waterline(hull);

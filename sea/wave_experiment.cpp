@@ -37,9 +37,6 @@ double inverseSpan(const Sides& s) {
 // column 0; the last index, 2(n + m) − 1, is (0, 0). The corners come first, then the nodes
 // between them side by side: along a side the offsets are the same for every node, so that a side
 // is a plain loop over a row or a column (the Eulerian ring's loops are vectorised).
-//
-// The boundary operations first compute every ring node's increment from the values before the
-// walk, into the thread's own arrays, and then add them all: the order of the nodes is free.
 template <class Node>
 [[gnu::always_inline]] inline void forRing(int n, int m, const Node& node) {
     const Sides top = sides(0, m), bottom = sides(m, m), left = sides(0, n), right = sides(n, n);
@@ -54,13 +51,21 @@ template <class Node>
     for (int i = 1; i < m; ++i) node(2 * (n + m) - 1 - i, i, 0, left, between);
 }
 
-// The ring's increments, index by index, x, y and z one after the other; the thread's own, grown
-// only with the largest ring. Every increment is computed from the values before any is added.
-double* ringIncrements(int count) {
+// Working arrays of the ring, at least size values; the thread's own (one per Use), grown only with
+// the largest ring.
+enum RingUse { ChangeArrays, IncrementArrays };
+template <RingUse Use>
+double* ringArrays(std::size_t size) {
     thread_local std::vector<double> work;
-    std::size_t size = 3 * static_cast<std::size_t>(count);
     if (work.size() < size) work.resize(size);
     return work.data();
+}
+
+// The ring's increments, index by index, x, y and z one after the other. The boundary operations
+// compute every increment from the values before the walk and only then add them all, so the
+// order of the nodes is free.
+double* ringIncrements(int count) {
+    return ringArrays<IncrementArrays>(3 * static_cast<std::size_t>(count));
 }
 
 // The change of the theoretical displacement of every ring node between two instants, in ring
@@ -72,11 +77,9 @@ struct RingChange {
 };
 RingChange ringChange(const WaveTrain& train, const WaveInstant& later,
                       const WaveInstant& earlier) {
-    thread_local std::vector<double> work;
     int n = train.columns, m = train.rows, count = 2 * (n + m);
     std::size_t size = static_cast<std::size_t>(count);
-    if (work.size() < 8 * size) work.resize(8 * size);
-    double *x = work.data(), *y = x + size, *later3 = y + size, *earlier3 = later3 + 3 * size;
+    double *x = ringArrays<ChangeArrays>(8 * size), *y = x + size, *later3 = y + size, *earlier3 = later3 + 3 * size;
     std::fill(later3, later3 + 6 * size, 0.0);  // the kernel adds to them
     forRing(n, m, [&](int index, int i, int j, const Sides&, const Sides&) {
         Point rest = trainRest(train, i, j);
