@@ -78,6 +78,9 @@ void restartExperiment(Experiment& ex, bool full) {
         field.elapsedHours = 0;
         field.stepCount = 0;
         field.startClock = now();
+        // The motion's console report comes once a model second after the last one: with the
+        // clock back at 0 the next one is due at 1 s, not after the former time.
+        ex.lastReport = 0;
         resetShipState(ex);
     }
     resetTrains(field);

@@ -121,3 +121,39 @@ TEST(Restart, TwoExperimentsInOneProcessKeepApart) {
     EXPECT_GT(std::hypot(b.hull.position.x, b.hull.position.y),
               std::hypot(a.hull.position.x, a.hull.position.y) + 0.1);
 }
+
+// Every restart that sets the model clock back to 0 starts the console's report of the motion
+// (rows 22–24, once a model second) afresh: the report of the first second after it shows the
+// new orders, however long the experiment ran before.
+TEST(Restart, TheReportOfTheMotionStartsWithTheClock) {
+    struct Case {
+        const char* name;
+        int seaModel;
+        void (*restart)(Experiment&);
+    } cases[] = {
+        // The sea menu, Backspace and Shift+Delete restart so.
+        {"the computational sea restarted", 2,
+         [](Experiment& ex) { restartExperiment(ex, false); }},
+        {"a full restart", 1, [](Experiment& ex) { restartExperiment(ex, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        QuietConsole console;
+        std::string hull = writeSampleHull(folder, "Ship");
+        writeFile(folder / "Zarnia.vil", "");
+        writeFile(folder / "Ship.vil",
+                  "Sea: , " + std::to_string(c.seaModel) + "\nКорабль: , 10 узл\n");
+        Experiment ex;
+        startExperiment(ex, hull);
+        runFor(ex, 65);
+        ASSERT_NE(consoleLine(24).find("из 10.0 узлов"), std::string::npos) << consoleLine(24);
+
+        ex.hull.orderedSpeed = 0;  // "0": stop engine
+        c.restart(ex);
+        EXPECT_EQ(ex.field.modelTime, 0);
+        EXPECT_EQ(ex.lastReport, 0);
+        runFor(ex, 2.5);
+        EXPECT_NE(consoleLine(24).find("из 0.0 узлов"), std::string::npos) << consoleLine(24);
+    }
+}
