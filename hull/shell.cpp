@@ -300,8 +300,26 @@ void closeEndsOnCentrePlane(PointList& list) {
 
 // ---- End frames and origin ------------------------------------------------------------------------
 
+// Whether the whole outline lies on the station and off the centre plane at more than one height:
+// the edge of a flat transom (or bow plate) at the end file frame. (A breadth at a single height
+// closes no area.)
+bool flatEndOn(const PointList& outline, double station) {
+    bool broad = false, tall = false;
+    double height = 0;
+    for (const Point& p : outline) {
+        if (p.x != station) return false;
+        if (p.y == 0) continue;
+        tall = tall || (broad && p.z != height);
+        if (!broad) height = p.z;
+        broad = true;
+    }
+    return tall;
+}
+
 // The stern and stem end frames: the outline points beyond the first and last file frames, or a
-// single apex on the centre plane at the neighbouring frame's mean height.
+// single apex on the centre plane at the neighbouring frame's mean height. An outline that is a
+// flat end on the end file frame's station is itself the end frame: its closing triangles make
+// the plate, which an apex's fan over the file frame would make a second time.
 void buildEndFrames(Hull& hull) {
     const int n = hull.frameCount;
     std::vector<double>& x = hull.frameX;
@@ -314,12 +332,14 @@ void buildEndFrames(Hull& hull) {
     for (const Point& p : hull.sternContour) x[0] = std::min(x[0], p.x);
     for (const Point& p : hull.sternContour)
         if (p.x < x[1]) stern.append(p);
+    if (stern.empty() && flatEndOn(hull.sternContour, x[1])) stern = hull.sternContour;
     if (stern.empty() && !hull.frames[1].empty()) stern.append({x[0], 0, meanHeight(hull.frames[1])});
 
     x[n + 1] = x[n];
     for (const Point& p : hull.stemContour) x[n + 1] = std::max(x[n + 1], p.x);
     for (const Point& p : hull.stemContour)
         if (p.x > x[n]) stem.append(p);
+    if (stem.empty() && flatEndOn(hull.stemContour, x[n])) stem = hull.stemContour;
     if (stem.empty() && !hull.frames[n].empty())
         stem.append({x[n + 1], 0, meanHeight(hull.frames[n])});
 }
@@ -351,6 +371,32 @@ void placeOrigin(Hull& hull) {
 // (points looked at). Real outlines cross a frame's station once or twice; only an outline that
 // winds back and forth across stations thousands of times comes near it.
 constexpr long MaxLodgingWork = 200000000;
+
+// An outline point this close to a station (m) lies on it: the outline's waterline crossings are
+// rounded to the 0.00001 grid, and one on a segment that lies on a station may miss it by the
+// rounding.
+constexpr double OnStationTolerance = 0.00001;
+
+// Whether the outline points first … last all lie on the target frame's station at heights its
+// points already span. The frame is the hull's section there, and such a run only traces it again
+// (the edge of a transom or of a flat bow given by the outline on the end station): lodged, it
+// would run the frame round its section a second time. Adds the points of the frame looked at to
+// work.
+bool retracesSection(const PointList& target, double station, const PointList& outline, int first,
+                     int last, long& work) {
+    for (int m = first; m <= last; ++m)
+        if (!(std::fabs(outline[m].x - station) <= OnStationTolerance)) return false;
+    if (target.empty()) return false;
+    work += target.count();
+    double low = target.front().z, high = low;
+    for (const Point& point : target) {
+        low = std::min(low, point.z);
+        high = std::max(high, point.z);
+    }
+    for (int m = first; m <= last; ++m)
+        if (!(outline[m].z >= low && outline[m].z <= high)) return false;
+    return true;
+}
 
 // Puts the outline points first … last into the target frame: after it when the run ends at or
 // above the frame's top, before it when the run begins below the frame's bottom, otherwise on the
@@ -453,11 +499,13 @@ bool lodgeOutline(Hull& hull, const PointList& outline, bool isStem, long& work,
     if (!outlineRunsByPair(hull, outline, byPair, why)) return false;
     for (int i = 1; i <= hull.frameCount - 1; ++i) {
         const std::vector<int>& inside = byPair[static_cast<std::size_t>(i)];
-        PointList& target = hull.frames[static_cast<std::size_t>(isStem ? i + 1 : i)];
+        const int t = isStem ? i + 1 : i;
+        PointList& target = hull.frames[static_cast<std::size_t>(t)];
         for (std::size_t r = 0; r < inside.size();) {
             std::size_t e = r + 1;
             while (e < inside.size() && inside[e] == inside[e - 1] + 1) ++e;
-            lodgeRun(target, outline, inside[r], inside[e - 1], work);
+            if (!retracesSection(target, hull.frameX[t], outline, inside[r], inside[e - 1], work))
+                lodgeRun(target, outline, inside[r], inside[e - 1], work);
             if (work > MaxLodgingWork) {
                 if (why) *why = "контур слишком много раз пересекает шпангоуты";
                 return false;
@@ -740,7 +788,17 @@ void closeToCentreline(Hull& hull) {
 void buildShell(Hull& hull) {
     const int n = hull.frameCount;
     hull.shell.assign(static_cast<std::size_t>(n) + 1, ShellStrip{});
-    for (int k = 1; k <= n + 1; ++k) buildStrip(hull, k, hull.shell[static_cast<std::size_t>(k - 1)]);
+    for (int k = 1; k <= n + 1; ++k) {
+        // An end frame that is a flat end's outline on its file frame's station, and the same
+        // polyline as that frame, encloses no plating with it: the outline's closing triangles
+        // make the plate, and triangles between the two would only fold over each other.
+        const PointList& aft = hull.frames[static_cast<std::size_t>(k - 1)];
+        const PointList& fore = hull.frames[static_cast<std::size_t>(k)];
+        if ((k == 1 || k == n + 1) && aft.count() > 1 && aft.count() == fore.count() &&
+            std::equal(aft.begin(), aft.end(), fore.begin()))
+            continue;
+        buildStrip(hull, k, hull.shell[static_cast<std::size_t>(k - 1)]);
+    }
 }
 
 bool buildHullGeometry(Hull& hull, PointList& sternWidth, PointList& stemWidth, std::string* why) {

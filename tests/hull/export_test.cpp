@@ -599,6 +599,31 @@ TEST_F(ExportTest, ShortStripsAndFacesOnTheCentrePlane) {
     EXPECT_EQ(trianglesBetween(dc3, "; Shell(1)[6]~portside", "; Shell(1)[6]~starboard"), 3);
 }
 
+TEST_F(ExportTest, FlatEndsOnTheEndStationsAreWrittenOnce) {
+    // A barge 50 × 10 × 6 m whose transom and bow plate are also given by width lines on the end
+    // stations: each end plate of 60 m² once, and the plating of its bottom, sides and deck.
+    std::string text = "\x1e <Barge>\n5 2\n50 10 3\n0\n3 0 0 0 5 6 5\n";
+    for (const char* x : {"0", "12.5", "25", "37.5", "50"})
+        text += std::string("3 ") + x + " 0 5 6 5 6 0\n";
+    Hull hull;
+    ASSERT_TRUE(buildHull(hull, text + "3 0 0 0 5 6 5\n0\n", "barge.vsl"));
+    const ObjModel obj = parseObj(exportText(hull, ExportObj, "barge.obj"));
+    ASSERT_EQ(obj.error, "");
+    std::map<double, double> endArea;  // by the abscissa of a face in an end plane
+    double area = 0;
+    for (const ObjModel::Face& f : obj.faces) {
+        const Point& a = obj.vertices[static_cast<std::size_t>(f.v[0] - 1)];
+        const Point& b = obj.vertices[static_cast<std::size_t>(f.v[1] - 1)];
+        const Point& c = obj.vertices[static_cast<std::size_t>(f.v[2] - 1)];
+        const double faceArea = norm(cross(b - a, c - a)) / 2;
+        area += faceArea;
+        if (std::fabs(a.x) == 25 && b.x == a.x && c.x == a.x) endArea[a.x] += faceArea;
+    }
+    EXPECT_NEAR(endArea[-25], 60, 1e-9);
+    EXPECT_NEAR(endArea[25], 60, 1e-9);
+    EXPECT_NEAR(area, 2 * 60 + 50 * (10 + 6 + 6 + 10), 1e-9);
+}
+
 TEST_F(ExportTest, WritesBesideTheHullFileAndLeavesNoPartialFile) {
     write("Тест.vsl", FixtureHull);
     write("Тест.obj", "an older export");

@@ -29,6 +29,16 @@ std::unique_ptr<Hull> vPrism() {
                     "2 -15 0 0 4 2\n2 0 0 0 4 2\n2 15 0 0 4 2\n0\n0\n");
 }
 
+// A box barge 50 m long, 10 m broad and 6 m deep at 3 m draught, five frames 12.5 m apart, with
+// the given stern profile and width and stem width and profile lines.
+std::unique_ptr<Hull> barge(const std::string& sternProfile, const std::string& sternWidth,
+                            const std::string& stemWidth, const std::string& stemProfile) {
+    std::string text = "\x1e <Barge>\n5 2\n50 10 3\n" + sternProfile + "\n" + sternWidth + "\n";
+    for (const char* x : {"0", "12.5", "25", "37.5", "50"})
+        text += std::string("3 ") + x + " 0 5 6 5 6 0\n";
+    return hullFromText(text + stemWidth + "\n" + stemProfile + "\n");
+}
+
 // Sets the hull's attitude turned about x by heel and about y by trim, origin at the waterplane.
 void turn(Hull& hull, double heel, double trim) {
     Tensor& t = hull;
@@ -73,6 +83,44 @@ TEST(Hydrostatics, LevelBoxInCalmWaterGivesItsExactIntegrals) {
     EXPECT_NEAR(hull->metacentre.transverse, B * B / (12 * T) - T / 2, 1e-9);
     EXPECT_NEAR(hull->metacentre.longitudinal, L * L / (12 * T) - T / 2, 1e-9);
     EXPECT_EQ(field->stepCount, 1);  // the initial pass ends by counting itself
+}
+
+// The flat ends of a box are the same plates however the file gives them: closed by the end
+// frames alone, or also traced by outlines on the end stations (a transom, a flat bow).
+TEST(Hydrostatics, BoxEndsGivenByOutlinesOnTheEndStationsCountOnce) {
+    const double L = 50, B = 10, T = 3;
+    const std::string plate = "3 0 0 0 5 6 5";  // half-breadth 5 from the keel to the deck
+    struct Case {
+        const char* name;
+        std::string sternProfile, sternWidth, stemWidth, stemProfile;
+    } cases[] = {
+        {"no outlines", "0", "0", "0", "0"},
+        {"width lines at both ends", "0", plate, plate, "0"},
+        {"width line at the stern only", "0", plate, "0", "0"},
+        {"width line at the stem only", "0", "0", plate, "0"},
+        {"profiles and width lines on the end stations", "2 0 0 6 0", plate, plate, "2 0 50 6 50"},
+        {"profiles alone on the end stations", "2 0 0 6 0", "0", "0", "2 0 50 6 50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto field = calmSea();
+        auto hull = barge(c.sternProfile, c.sternWidth, c.stemWidth, c.stemProfile);
+        updateHydrostatics(*hull, *field);
+        EXPECT_NEAR(hull->volume, L * B * T, 1e-9);
+        expectNear(hull->C, {0, 0, -T / 2}, 1e-9);
+        EXPECT_NEAR(hull->waterplaneArea, L * B, 1e-9);
+        expectNear(hull->vF, {0, 0, 0}, 1e-9);
+        EXPECT_NEAR(hull->mW.x.x, L * B * B * B / 12, 1e-8);
+        EXPECT_NEAR(hull->mW.y.y, B * L * L * L / 12, 1e-6);
+        EXPECT_NEAR(hull->wettedArea, L * B + 2 * L * T + 2 * B * T, 1e-9);
+
+        // Trimmed, the level cut runs across the end plates: the same volume, a longer waterplane.
+        auto trimmed = barge(c.sternProfile, c.sternWidth, c.stemWidth, c.stemProfile);
+        turn(*trimmed, 0, 3 * Deg);
+        updateHydrostatics(*trimmed, *calmSea());
+        EXPECT_NEAR(trimmed->volume, L * B * T, 1e-8);
+        EXPECT_NEAR(trimmed->waterplaneArea, L * B / std::cos(3 * Deg), 1e-8);
+    }
 }
 
 TEST(Hydrostatics, HeeledAndTrimmedBoxKeepsItsVolumeUnderALevelCut) {
