@@ -87,6 +87,14 @@ void restartExperiment(Experiment& ex, bool full) {
     showSeaOnConsole(field);
 }
 
+void restartWithNewHull(Experiment& ex) {
+    // Another hull has its own displacement, waterplane and inertia, fixed by the initial pass
+    // with the step counter at 0; in any sea the model clock starts again with the counter, so
+    // that the protocol's stamps, its new record and the console's time all count from here.
+    restartExperiment(ex, true);
+    showShipState(ex, true);
+}
+
 void refreshConsole(Experiment& ex) {
     showShipState(ex, false);
 }

@@ -88,6 +88,11 @@ class Experiment {
 // starting state. Shows the trains on the console.
 void restartExperiment(Experiment& ex, bool full);
 
+// A hull just read (another hull file, or the same file at another draught): the experiment
+// starts again with it as at the start, and the hull is described on the console and in the
+// protocol.
+void restartWithNewHull(Experiment& ex);
+
 // The ship's starting state: hydrostatic sums cleared, at the origin, one zero entry in every
 // history, placed by its trim and course, then the initial hydrostatic pass.
 void resetShipState(Experiment& ex);

@@ -116,15 +116,7 @@ void readAnotherHull(HullView& view) {
     Experiment& ex = view.experiment;
     if (!readHull(ex.hull, "*.vsl", 0))
         alert("Ошибка повторного чтения корпуса %s", ex.hull.hullPath.c_str());
-    restartExperiment(ex, false);
-    // Another hull has its own displacement, waterplane and inertia: unless the restart has
-    // already started the ship afresh (the computational sea does), the histories of the former
-    // hull are cleared and the initial hydrostatic pass fixes the new reference values.
-    if (!isComputational(ex.field.seaMode)) {
-        ex.field.stepCount = 0;
-        resetShipState(ex);
-    }
-    showShipState(ex, true);
+    restartWithNewHull(ex);
     view.aimAtHull();
 }
 

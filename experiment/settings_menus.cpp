@@ -189,16 +189,12 @@ bool applyHullMenu(Experiment& ex, HullMenuValues& values, int result) {
     }
 
     // Another draught: the hull is read again and the experiment starts anew from its initial
-    // hydrostatic pass (the step counter at 0, so the protocol begins a new record).
+    // hydrostatic pass, the model clock with the step counter (the protocol begins a new record).
     if (values.draught != h.draught) {
         std::string path = h.hullPath;
         if (!readHull(h, path, values.draught))
             alert("Ошибка повторного чтения корпуса %s", path.c_str());
-        restartExperiment(ex, false);
-        field.stepCount = 0;
-        placeShip(h);
-        updateHydrostatics(h, field);
-        showShipState(ex, true);
+        restartWithNewHull(ex);
         // A draught of 0 keeps the file's own: the menu shows what was read, so that the next
         // return does not read the hull again.
         values.draught = h.draught;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "experiment/protocol.h"
+#include "hull/hull_file.h"
 #include "experiment_fixture.h"
 
 using namespace zarnia;
@@ -155,5 +156,63 @@ TEST(Restart, TheReportOfTheMotionStartsWithTheClock) {
         EXPECT_EQ(ex.lastReport, 0);
         runFor(ex, 2.5);
         EXPECT_NE(consoleLine(24).find("из 0.0 узлов"), std::string::npos) << consoleLine(24);
+    }
+}
+
+// Another hull (F3) or another draught of the same hull starts the experiment again with it: the
+// model clock, the step count, the protocol's stamps and the console's time and report all count
+// from the restart, whatever the sea.
+TEST(Restart, AnotherHullOrDraughtStartsTheClockTheStepsAndTheStampsTogether) {
+    struct Case {
+        const char* name;
+        int seaModel;
+        const char* file;  // the hull file read anew
+        double draught;    // 0 keeps the file's
+    } cases[] = {
+        {"F3, theoretical sea", 1, "Other.vsl", 0},
+        {"F3, calm sea", 0, "Other.vsl", 0},
+        {"another draught, theoretical sea", 1, "Ship.vsl", 5},
+        {"another draught, computational sea", 2, "Ship.vsl", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        QuietConsole console;
+        std::string hull = writeSampleHull(folder, "Ship");
+        writeSampleHull(folder, "Other");
+        writeFile(folder / "Zarnia.vil", "");
+        writeFile(folder / "Ship.vil",
+                  "Sea: , " + std::to_string(c.seaModel) + "\nКорабль: , 10 узл\n");
+        Experiment ex;
+        startExperiment(ex, hull);
+        runFor(ex, 65);
+
+        ex.hull.orderedSpeed = 0;
+        std::string before = protocolText(ex);
+        ASSERT_TRUE(readHull(ex.hull, folder / c.file, c.draught));
+        restartWithNewHull(ex);
+        EXPECT_EQ(ex.field.modelTime, 0);
+        EXPECT_EQ(ex.field.stepCount, 1);
+        EXPECT_EQ(ex.lastReport, 0);
+        // The protocol marks the restart, stamped with the former time and step.
+        std::string after = protocolText(ex);
+        EXPECT_NE(after.find(" ⇒ возобновление ⇒ 0\"[0]\n", before.size()), std::string::npos);
+
+        runFor(ex, 2.5);
+        const Field& f = ex.field;
+        EXPECT_NEAR(f.modelTime, (f.stepCount - 1) * f.subStep, 1e-9);
+        EXPECT_NE(consoleLine(24).find("из 0.0 узлов"), std::string::npos) << consoleLine(24);
+        // The end line is stamped with the time since the restart (the short form, under a
+        // minute) and the step count since it.
+        endExperiment(ex);
+        std::string text = readFile(folder / "Ship.vil");
+        std::size_t end = text.rfind("  ⇒ << успешное завершение >>");
+        ASSERT_NE(end, std::string::npos);
+        const std::size_t start = text.rfind('\n', end) + 1;
+        std::string stamp = text.substr(start, end - start);
+        EXPECT_EQ(stamp.substr(0, 3), "   ") << stamp;
+        std::string step = "/";
+        step += std::to_string(f.stepCount);
+        EXPECT_NE(stamp.find(step), std::string::npos) << stamp;
     }
 }
