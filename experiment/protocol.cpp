@@ -472,20 +472,21 @@ void finishProtocol(Experiment& ex) {
     protocolStamp(ex, true);
     std::fputs("  ⇒ << успешное завершение >>", p.file);
     if (p.recordCount > 0 && (h.recordFlags & QuantityBits)) {
-        // The yaw line shows the deviation from the course from its highest to its lowest, as
-        // the record lines' ±χ: the yaw's own lowest, mean and highest with the sign inverted.
+        // Every line reads lowest < mean > highest. The speed loss is in knots, as in the record
+        // lines; the yaw line is the deviation from the course, as the record lines' ±χ (the
+        // yaw's own extremes with the sign inverted, so its highest gives the lowest χ).
         const ProtocolSummary s = protocolSummary(p);
         const QuantitySummary& yaw = s[Yaw];
         std::fprintf(
             p.file,
-            "\n\tскорость хода      ±ξ[м/с]%6.2f < %+4.2f > %-+4.2f\n\tрыскание на курсе  ±χ[°] "
+            "\n\tскорость хода      ±ξ[уз] %6.2f < %+4.2f > %-+4.2f\n\tрыскание на курсе  ±χ[°] "
             "%7.2f < %+4.2f > %-+4.2f\n\tвертикальная качка ±ζ[м] %7.2f < %+4.2f > "
             "%-+4.2f\n\tбортовая "
             "качка     ±ϑ[°] %7.2f < %+4.2f > %-+4.2f\n\tкилевая качка      ±ψ[°] %7.2f < %+4.2f > "
             "%-+4.2f\n\tускорения по корме {a/g} %+7.2f < %+4.2f > %-+5.2f\n\t[м/с²/g] на миделе "
             "{m/g} %+7.2f < %+4.2f > %-+5.2f\n\t  — —  у форштевня {f/g} %+7.2f < %+4.2f > %-+5.2f",
-            s[SpeedLoss].lowest, s[SpeedLoss].mean, s[SpeedLoss].highest, yaw.highest, yaw.mean,
-            yaw.lowest, s[Heave].lowest, s[Heave].mean, s[Heave].highest, s[Roll].lowest,
+            s[SpeedLoss].lowest, s[SpeedLoss].mean, s[SpeedLoss].highest, yaw.lowest, yaw.mean,
+            yaw.highest, s[Heave].lowest, s[Heave].mean, s[Heave].highest, s[Roll].lowest,
             s[Roll].mean, s[Roll].highest, s[Pitch].lowest, s[Pitch].mean, s[Pitch].highest,
             s[SternAcceleration].lowest, s[SternAcceleration].mean, s[SternAcceleration].highest,
             s[MidshipAcceleration].lowest, s[MidshipAcceleration].mean,

@@ -191,11 +191,9 @@ TEST(Sweep, LinesAreTheSummariesOfSingleBatchRunsWhateverRunsAtATime) {
         std::vector<std::vector<double>> summary = protocolSummaryOf(readFile(single.vil));
         ASSERT_EQ(summary.size(), 8u) << readFile(single.vil);
         for (int q = 0; q < MeasuredCount; ++q) {
-            // The protocol shows the deviation from the course from its highest to its lowest.
-            std::vector<double> shown = summary[q];
-            if (q == Yaw) std::swap(shown[0], shown[2]);
+            // The protocol's lines and the table's columns alike: lowest, mean, highest.
             for (int s = 0; s < 3; ++s)
-                EXPECT_NEAR(v[2 + 3 * q + s], shown[s], 0.005 + 1e-9)
+                EXPECT_NEAR(v[2 + 3 * q + s], summary[q][s], 0.005 + 1e-9)
                     << "course " << keys[k][0] << ", speed " << keys[k][1] << ", column "
                     << 2 + 3 * q + s;
         }
