@@ -224,6 +224,41 @@ int printAt(int column, int row, const char* format, ...) {
     return n;
 }
 
+int vprintField(int column, int row, int end, const char* format, std::va_list args) {
+    Console& c = theConsole();
+    const std::string text = vformat(format, args);
+    moveTo(column, row);
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t feed = text.find('\n', at);
+        c.write(text.substr(at, feed == std::string::npos ? std::string::npos : feed - at), true);
+        // Blanks to the field's end; the cursor then goes back to the end of the text.
+        const int textColumn = c.column, textRow = c.row;
+        const int last = end > 0 ? std::min(end, c.width) : c.width;
+        if (c.column < last) {
+            c.write(std::string(static_cast<std::size_t>(last - c.column), ' '), true);
+            c.column = textColumn;
+            c.row = textRow;
+            if (c.terminal) c.emitCursor();
+        }
+        if (feed == std::string::npos) break;
+        c.write("\n", true);
+        at = feed + 1;
+        if (at == text.size()) break;
+    }
+    return static_cast<int>(text.size());
+}
+
+int printField(int column, int row, int end, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    int n = vprintField(column, row, end, format, args);
+    va_end(args);
+    return n;
+}
+
+void flushConsole() { std::fflush(theConsole().out); }
+
 int vconsolePrint(const char* format, std::va_list args) {
     return theConsole().write(vformat(format, args), false);
 }

@@ -50,6 +50,17 @@ void moveTo(int column, int row);
 // moveTo, then printf-formatted output; returns the number of bytes written.
 int printAt(int column, int row, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int vprintAt(int column, int row, const char* format, std::va_list args);
+// printAt for a field printed again and again over its own older text: every line of the text is
+// followed by blanks in the present colours up to column end, the field's last column (0: the end
+// of the console's line), so that a shorter text leaves nothing of a longer one. A text that ends
+// with a line feed has no line after it. The cursor stays after the text, as with printAt.
+int printField(int column, int row, int end, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+int vprintField(int column, int row, int end, const char* format, std::va_list args);
+// Sends what was printed to the terminal at once. The output is line-buffered, and positioned
+// text without a line feed (a field, the activity mark) would wait for the next line feed; called
+// once after a refresh of the panel or the mark, not after every print.
+void flushConsole();
 // Plain output where the cursor stands (the program's printf to the console).
 int consolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int vconsolePrint(const char* format, std::va_list args);

@@ -118,8 +118,9 @@ int runBatch(const BatchOptions& options) {
             spinner = (spinner + 1) % 16;
             printAt(1, 22, "%c", "0123456789ABCDEF"[spinner]);
             setInk(7);
-            printAt(1, ProgressRow, " batch: %.0f s of %.0f s model time, %.0f× real time   ",
-                    field.modelTime, options.seconds, speedFactor(field.modelTime, seconds));
+            printField(1, ProgressRow, 0, " batch: %.0f s of %.0f s model time, %.0f× real time",
+                       field.modelTime, options.seconds, speedFactor(field.modelTime, seconds));
+            flushConsole();
         } else if (seconds - lastProgress >= ProgressInterval) {
             lastProgress = seconds;
             std::fprintf(stderr, "zarnia: %.0f s of %.0f s model time, %.0f× real time\n",
@@ -139,14 +140,15 @@ int runBatch(const BatchOptions& options) {
         // No end line and no summary for a run that did not end; the protocol keeps its records.
         abandonProtocol(ex);
         setInk(12);
-        printAt(1, ProgressRow, " batch: interrupted at %.1f s of model time ", field.modelTime);
+        printField(1, ProgressRow, 0, " batch: interrupted at %.1f s of model time ",
+                   field.modelTime);
         std::fprintf(stderr, "zarnia: interrupted at %.1f s of model time\n", field.modelTime);
         exitCode = InterruptedExitCode;
     } else {
         endExperiment(ex);
         setInk(7);
-        printAt(1, ProgressRow, " batch: %.1f s of model time in %.2f s, %.0f× real time ",
-                field.modelTime, seconds, speedFactor(field.modelTime, seconds));
+        printField(1, ProgressRow, 0, " batch: %.1f s of model time in %.2f s, %.0f× real time ",
+                   field.modelTime, seconds, speedFactor(field.modelTime, seconds));
     }
     setInk(7);
     moveTo(1, ProgressRow + 1);

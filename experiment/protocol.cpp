@@ -126,20 +126,20 @@ void showSeaOnConsole(const Field& field) {
         double lambda = t.length, tau = t.length / t.speed, zeta = t.height;
         double alpha = SteepnessPerHeight * zeta / lambda;
         setInk(11);
-        printAt(2, row, "%-5s: ", t.name);
+        printField(2, row, 8, "%-5s: ", t.name);
         setInk(7);
         if (k == 0)
-            printAt(9, row,
-                    "λ=%3.0f м, τ=%4.1f\", ζ=%4.1f/%4.2g м, C=%4.1f м/с, A=%3.0f°, δS=%.1f м "
-                    "[%d·%d]={%.0f·%.0f} м\n",
-                    lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns, t.rows,
-                    field.length, field.width);
+            printField(9, row, 0,
+                       "λ=%3.0f м, τ=%4.1f\", ζ=%4.1f/%4.2g м, C=%4.1f м/с, A=%3.0f°, δS=%.1f м "
+                       "[%d·%d]={%.0f·%.0f} м\n",
+                       lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns,
+                       t.rows, field.length, field.width);
         else
-            printAt(9, row,
-                    "  %3.0f м,   %4.1f\",   %4.1f/%4.2g м,   %4.1f м/с,   %3.0f°,    %.1f м "
-                    "[%d·%d] \n",
-                    lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns,
-                    t.rows);
+            printField(9, row, 0,
+                       "  %3.0f м,   %4.1f\",   %4.1f/%4.2g м,   %4.1f м/с,   %3.0f°,    %.1f м "
+                       "[%d·%d] \n",
+                       lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns,
+                       t.rows);
     }
 }
 
@@ -178,18 +178,26 @@ void showShipState(Experiment& ex, bool describe) {
     const Field& f = ex.field;
     const double L = h.length, V = h.shipSpeed;
     std::string time = angleText((f.stepCount * f.timeStep / f.timeDivisor) / 3600, 3, DegreeUnit);
+    // The panel reaches the terminal whole once it is printed, however this returns.
+    struct FlushAtEnd {
+        ~FlushAtEnd() { flushConsole(); }
+    } flushAtEnd;
+
+    // Every field of the panel is cleared up to the next field on its row (or to the line's end),
+    // so that a shorter value, or another hull's, leaves nothing of the former one.
     setInk(14);
-    printAt(1, 14,
-            " Time %s + %3.2f\"      \n Speed %3.1fуз(%4.2f=%3.1fL)  \n Volume %1.0f << %1.0f  \n "
-            "Surface %1.0f << %1.0f  \n Floatable %1.0f << %1.0f  \n μCenter %4.1f >> %4.1f -- "
-            "%3.1f Gravity.z  \n       h %4.2f >> %4.2f -- μM %3.1f >> %3.1f   ",
-            time.c_str(), f.timeStep, V * KnotsPerMetrePerSecond, V / std::sqrt(Gravity * L),
-            WaveLengthPerSpeedSquared * V * V / L, h.volume, h.initialVolume, h.wettedArea,
-            h.initialWettedArea, h.waterplaneArea, h.initialWaterplaneArea, h.metacentre.transverse,
-            h.initialMetacentre.transverse, h.gravityHeight, h.metacentricHeight,
-            h.initialMetacentre.stability, h.metacentre.longitudinal,
-            h.initialMetacentre.longitudinal);
-    printAt(80, 8, "Statum{ %X } ", static_cast<unsigned>(h.hydroModel));
+    printField(1, 14, 27, " Time %s + %3.2f\"      ", time.c_str(), f.timeStep);
+    printField(1, 15, 26, " Speed %3.1fуз(%4.2f=%3.1fL)  ", V * KnotsPerMetrePerSecond,
+               V / std::sqrt(Gravity * L), WaveLengthPerSpeedSquared * V * V / L);
+    printField(1, 16, 26, " Volume %1.0f << %1.0f  ", h.volume, h.initialVolume);
+    printField(1, 17, 26, " Surface %1.0f << %1.0f  ", h.wettedArea, h.initialWettedArea);
+    printField(1, 18, 57, " Floatable %1.0f << %1.0f  ", h.waterplaneArea, h.initialWaterplaneArea);
+    printField(1, 19, 50, " μCenter %4.1f >> %4.1f -- %3.1f Gravity.z  ", h.metacentre.transverse,
+               h.initialMetacentre.transverse, h.gravityHeight);
+    printField(1, 20, 57, "       h %4.2f >> %4.2f -- μM %3.1f >> %3.1f   ", h.metacentricHeight,
+               h.initialMetacentre.stability, h.metacentre.longitudinal,
+               h.initialMetacentre.longitudinal);
+    printField(80, 8, 0, "Statum{ %X } ", static_cast<unsigned>(h.hydroModel));
 
     // The centre of buoyancy and the hull's axes with their angles.
     const Tensor& axes = h;
@@ -197,33 +205,33 @@ void showShipState(Experiment& ex, bool describe) {
         return std::string(angleText(radians * Degrees, -1, DegreeUnit));
     };
     setInk(15);
-    printAt(28, 14, "C:{%6.1f,%.1f,%-6.1f}  ", h.C.x, h.C.y, h.C.z);
-    printAt(55, 14, "mC:| %5.2f %-5.2f %-5.2f | X %s  ", axes.x.x, axes.x.y, axes.x.z,
-            angle(std::atan2(-axes.z.y, axes.z.z)).c_str());
-    printAt(58, 15, "| %5.2f %-5.2f %-5.2f | Y %s  ", axes.y.x, axes.y.y, axes.y.z,
-            angle(std::atan2(axes.x.z, axes.x.x)).c_str());
-    printAt(58, 16, "| %5.2f %-5.2f %-5.2f | Z %s  ", axes.z.x, axes.z.y, axes.z.z,
-            angle(std::atan2(-axes.x.y, axes.x.x)).c_str());
+    printField(28, 14, 54, "C:{%6.1f,%.1f,%-6.1f}  ", h.C.x, h.C.y, h.C.z);
+    printField(55, 14, 0, "mC:| %5.2f %-5.2f %-5.2f | X %s  ", axes.x.x, axes.x.y, axes.x.z,
+               angle(std::atan2(-axes.z.y, axes.z.z)).c_str());
+    printField(58, 15, 0, "| %5.2f %-5.2f %-5.2f | Y %s  ", axes.y.x, axes.y.y, axes.y.z,
+               angle(std::atan2(axes.x.z, axes.x.x)).c_str());
+    printField(58, 16, 0, "| %5.2f %-5.2f %-5.2f | Z %s  ", axes.z.x, axes.z.y, axes.z.z,
+               angle(std::atan2(-axes.x.y, axes.x.x)).c_str());
 
     setInk(11);
-    printAt(27, 15, "vF:{%6.1f,%.1f,%-6.1f}  ", h.vF.x, h.vF.y, h.vF.z);
-    printAt(27, 16, "vW:{%6.1f,%.1f,%-6.1f}  ", h.vW.x, h.vW.y, h.vW.z);
-    printAt(27, 17, "vD:{%6.1f,%.1f,%-6.1f}  ", h.vD.x, h.vD.y, h.vD.z);
+    printField(27, 15, 57, "vF:{%6.1f,%.1f,%-6.1f}  ", h.vF.x, h.vF.y, h.vF.z);
+    printField(27, 16, 57, "vW:{%6.1f,%.1f,%-6.1f}  ", h.vW.x, h.vW.y, h.vW.z);
+    printField(27, 17, 54, "vD:{%6.1f,%.1f,%-6.1f}  ", h.vD.x, h.vD.y, h.vD.z);
 
     setColor(26);
-    printAt(55, 17, "mW:| %7.0f  %-9.1f | ", h.mW.x.x, h.mW.x.y);
-    printAt(58, 18, "| %7.1f  %-9.0f | ", h.mW.y.x, h.mW.y.y);
+    printField(55, 17, 0, "mW:| %7.0f  %-9.1f | ", h.mW.x.x, h.mW.x.y);
+    printField(58, 18, 0, "| %7.1f  %-9.0f | ", h.mW.y.x, h.mW.y.y);
 
     setColor(7);
     const Matrix& m = h.inMass;
-    printAt(51, 19, "inMass:| %7.0f  %-8.1f  %-9.1f | ", m.x.x, m.x.y, m.x.z);
-    printAt(58, 20, "| %7.1f  %-8.0f  %-9.1f | ", m.y.x, m.y.y, m.y.z);
-    printAt(58, 21, "| %7.1f  %-8.1f  %-9.0f | ", m.z.x, m.z.y, m.z.z);
+    printField(51, 19, 0, "inMass:| %7.0f  %-8.1f  %-9.1f | ", m.x.x, m.x.y, m.x.z);
+    printField(58, 20, 0, "| %7.1f  %-8.0f  %-9.1f | ", m.y.x, m.y.y, m.y.z);
+    printField(58, 21, 0, "| %7.1f  %-8.1f  %-9.0f | ", m.z.x, m.z.y, m.z.z);
 
     if (h.hydroModel != 0) {
         setInk(2);
-        printAt(55, 22, "vS:{%6.1f,%.1f,%-6.1f}  ", h.vS.x, h.vS.y, h.vS.z);
-        printAt(55, 23, "vR:{%6.1f,%.1f,%-6.1f}  ", h.vR.x, h.vR.y, h.vR.z);
+        printField(55, 22, 0, "vS:{%6.1f,%.1f,%-6.1f}  ", h.vS.x, h.vS.y, h.vS.z);
+        printField(55, 23, 0, "vR:{%6.1f,%.1f,%-6.1f}  ", h.vR.x, h.vR.y, h.vR.z);
     }
     if (!describe) return;
 
@@ -234,14 +242,14 @@ void showShipState(Experiment& ex, bool describe) {
     double rise = 50 * L * std::sin(h.trim);
     double originHeight = h.fileOrigin.z - T;
     setInk(15);
-    printAt(1, 7,
-            "  >>> %s \n  >>> { L=%g, B=%g, T=%g, Ψ=%s\\δd=%.0fсм }^%g  №〈A.%d<%+d+>%d.Ф 〉 ",
-            shipName(h), L, B, T, trim.c_str(), rise, originHeight, h.sternContour.count(),
-            h.frameCount, h.stemContour.count());
+    printField(1, 7, 0, "  >>> %s ", shipName(h));
+    printField(1, 8, 79, "  >>> { L=%g, B=%g, T=%g, Ψ=%s\\δd=%.0fсм }^%g  №〈A.%d<%+d+>%d.Ф 〉 ", L,
+               B, T, trim.c_str(), rise, originHeight, h.sternContour.count(), h.frameCount,
+               h.stemContour.count());
     setInk(3);
     std::string path = h.hullPath;
     std::string fileName = cutExtension(path);
-    printAt(1, 38, "%s", fileName.c_str());
+    printField(1, 38, 0, "%s", fileName.c_str());
     std::FILE* file = ex.protocol.file;
     if (!file) {
         setInk(5);

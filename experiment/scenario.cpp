@@ -585,7 +585,9 @@ void showRefusedLines(const ScenarioLines& lines) {
                            : "";
     printAt(2, 9, "  >>> не число, значение прежнее: %s%s",
             lines.refused.front().c_str(), more.c_str());
+    // The rest of the row, in the normal colours, loses what a longer message left there.
     setColor(7);
+    printField(consoleCursorColumn(), consoleCursorRow(), 0, "%s", "");
 }
 
 }  // namespace

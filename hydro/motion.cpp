@@ -149,11 +149,13 @@ Hull& moveShip(Hull& hull, const Field& field, double& lastReport, bool altHeld)
     if (field.modelTime > lastReport + 1) {
         lastReport = field.modelTime;
         setInk(11);
-        printAt(2, 22,
-                " Курс( ∂ )заданный => %.1f°<%.1f> %.1f°    \n           крен %3.1f°,  дифферент "
-                "%3.1f°  \n           Скорость %3.1f из %3.1f узлов   \n",
-                -yaw * Degrees, c * Degrees, h.course * Degrees, heel * Degrees, trim * Degrees,
-                h.shipSpeed * KnotsPerMetrePerSecond, h.orderedSpeed * KnotsPerMetrePerSecond);
+        // Its three lines are cleared up to the pressure sums the panel shows from column 55.
+        printField(2, 22, 54,
+                   " Курс( ∂ )заданный => %.1f°<%.1f> %.1f°    \n           крен %3.1f°,  "
+                   "дифферент %3.1f°  \n           Скорость %3.1f из %3.1f узлов   \n",
+                   -yaw * Degrees, c * Degrees, h.course * Degrees, heel * Degrees,
+                   trim * Degrees, h.shipSpeed * KnotsPerMetrePerSecond,
+                   h.orderedSpeed * KnotsPerMetrePerSecond);
         moveTo(2, 22);
     }
 

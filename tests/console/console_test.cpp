@@ -150,3 +150,47 @@ TEST_F(ConsoleTest, OffATerminalOnlyPlainOutputIsPrintedUntilTheEnd) {
     finishConsole();  // printed once
     EXPECT_EQ(output(), "line 1\n\n\n  panelline 1\n");
 }
+
+TEST_F(ConsoleTest, AFieldClearsWhatALongerTextLeftUpToItsEnd) {
+    open(false);
+    printAt(21, 2, "|");  // the next field on the row
+    printAt(1, 7, "#");   // the row under a two-line field
+    struct Case {
+        int column, row, end;
+        const char* longer;
+        const char* shorter;
+        const char* row2;  // the first row afterwards
+        const char* row3;  // the second row afterwards
+    } cases[] = {
+        {3, 2, 20, "long text here", "short", "  short             |", ""},
+        {3, 3, 0, "long text here", "short", "  short", ""},
+        // A field of two lines; its closing line feed leaves the row below it alone.
+        {1, 5, 10, "first\nsecond\n", "ab\ncd\n", "ab", "cd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.longer);
+        printField(c.column, c.row, c.end, "%s", c.longer);
+        setInk(14);
+        EXPECT_EQ(printField(c.column, c.row, c.end, "%s", c.shorter),
+                  static_cast<int>(std::string(c.shorter).size()));
+        EXPECT_EQ(consoleLine(c.row), c.row2);
+        EXPECT_EQ(consoleLine(c.row + 1), c.row3);
+        EXPECT_EQ(consoleCell(c.column + 6, c.row).attribute, 14);  // blanks in the field's ink
+        setInk(7);
+    }
+    EXPECT_EQ(consoleLine(7), "#");
+    // The cursor stays after the text, where printAt leaves it.
+    printField(3, 2, 20, "ab");
+    EXPECT_EQ(consoleCursorColumn(), 5);
+    EXPECT_EQ(consoleCursorRow(), 2);
+    printField(1, 5, 10, "ab\n");
+    EXPECT_EQ(consoleCursorColumn(), 1);
+    EXPECT_EQ(consoleCursorRow(), 6);
+}
+
+TEST_F(ConsoleTest, OnATerminalAFieldsBlanksAreFollowedByTheCursorBackAfterTheText) {
+    open(true);
+    std::size_t start = output().size();
+    printField(5, 3, 9, "ab");
+    EXPECT_EQ(output().substr(start), "\x1b[3;5Hab   \x1b[3;7H");
+}

@@ -2,7 +2,9 @@
 // and the console panel read back from the console's cell model.
 #include "experiment/protocol.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -439,4 +441,62 @@ TEST(ConsolePanel, WithoutProtocolTheConsoleSaysSo) {
     startExperiment(ex, hull);
     EXPECT_EQ(consoleLine(38), "Ship <= без протокола");
     EXPECT_EQ(consoleCell(6, 38).attribute, 5);
+}
+
+// Every field of the panel is printed over its whole width: nothing an older, longer text (another
+// hull's name, a longer number) left there survives a refresh.
+TEST(ConsolePanel, EveryFieldClearsWhatALongerTextLeft) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hull = writeSampleHull(folder, "Ship");
+    Experiment ex;
+    startExperiment(ex, hull);
+    // The cells the panel's fields cover: the hull's description, the trains, the ship's state,
+    // the report of the motion (the activity mark keeps column 1 of row 22) and the file's name.
+    struct Span {
+        int row, first, last;
+    } spans[] = {{7, 1, 92},  {8, 1, 92},  {10, 2, 92}, {11, 2, 92}, {12, 2, 92},
+                 {14, 1, 92}, {15, 1, 92}, {16, 1, 92}, {17, 1, 92}, {18, 1, 92},
+                 {19, 1, 92}, {20, 1, 92}, {22, 2, 92}, {23, 1, 92}, {24, 1, 54},
+                 {38, 1, 92}};
+    for (const Span& s : spans)
+        printAt(s.first, s.row, "%s", std::string(s.last - s.first + 1, '#').c_str());
+    showSeaOnConsole(ex.field);
+    runFor(ex, 1.5);  // a report of the motion
+    showShipState(ex, true);
+    for (const Span& s : spans)
+        EXPECT_EQ(consoleText(s.first, s.row, s.last - s.first + 1).find('#'), std::string::npos)
+            << s.row << ": " << consoleLine(s.row);
+}
+
+// The output to a terminal is line-buffered: a refresh of the panel sends its last fields too,
+// not only what ends in a line feed.
+TEST(ConsolePanel, ARefreshReachesTheTerminalWhole) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hull = writeSampleHull(folder, "Ship");
+    Experiment ex;
+    startExperiment(ex, hull);
+    ASSERT_NE(ex.hull.hydroModel, 0);  // the pressure sums are the panel's last fields
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    std::FILE* terminal = ::fdopen(ends[1], "w");
+    std::setvbuf(terminal, nullptr, _IOLBF, 1 << 16);  // as the standard output on a terminal
+    auto sent = [&] {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+        return text;
+    };
+    openConsole(terminal, true);
+    sent();
+    refreshConsole(ex);
+    std::string text = sent();
+    EXPECT_NE(text.find("vR:{"), std::string::npos) << text.size() << " bytes";
+
+    openConsole(stdout, false);  // detach before the stream goes away
+    std::fclose(terminal);
+    ::close(ends[0]);
 }
