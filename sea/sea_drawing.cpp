@@ -201,8 +201,17 @@ void buildStrips(StripArrays& a, int nodeRows, int nodeColumns, int s, NormalOrd
 }
 
 // Draws the strips of the arrays, one quadrilateral strip each, with or without their normals.
+// When one face is filled and the other drawn as lines, the lines are not smoothed: with line
+// smoothing on, Mesa's software renderer loses large parts of the filled faces drawn together
+// with line faces, and the clear colour shows through the surface.
 void drawStrips(const StripArrays& a, bool withNormals) {
     if (a.strips == 0 || a.perStrip < 4) return;
+    GLint faces[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, faces);
+    bool plainLines =
+        glIsEnabled(GL_LINE_SMOOTH) && ((faces[0] == GL_FILL && faces[1] == GL_LINE) ||
+                                        (faces[0] == GL_LINE && faces[1] == GL_FILL));
+    if (plainLines) glDisable(GL_LINE_SMOOTH);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     if (withNormals) glEnableClientState(GL_NORMAL_ARRAY);
@@ -213,6 +222,7 @@ void drawStrips(const StripArrays& a, bool withNormals) {
     if (withNormals) glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    if (plainLines) glEnable(GL_LINE_SMOOTH);
 }
 
 // The radius about the sea origin that holds everything drawn: the sea area and the axes over

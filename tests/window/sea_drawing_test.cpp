@@ -1,15 +1,19 @@
 // The sea window's picture: nothing before the initial hydrostatics, the palette levels and the
-// sparse grid's step, every colouring with every water picture, the colours of the nodes, and a
-// picture one sub-step on.
+// sparse grid's step, every colouring with every water picture, the colours of the nodes, a
+// picture one sub-step on, and the filled sea of zarnia_pictures whole over its area.
 #include "sea/sea_drawing.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "experiment_windows.h"
@@ -225,6 +229,108 @@ TEST_F(SeaDrawingWindow, OneSubStepMovesTheSeaButNotTheTitle) {
         }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(inked, 50);  // the title is there
+}
+
+// A PNG file as RGBA pixels with rows from the bottom, as OpenGL reads them; empty when it cannot
+// be read.
+struct Picture {
+    int width = 0, height = 0;
+    Pixels rgba;
+};
+Picture readPicture(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture p;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
+    image.format = PNG_FORMAT_RGBA;
+    Pixels rgba(PNG_IMAGE_SIZE(image));
+    // A negative stride stores the last row first.
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), -static_cast<int>(4 * image.width),
+                               nullptr))
+        return p;
+    p.width = static_cast<int>(image.width);
+    p.height = static_cast<int>(image.height);
+    p.rgba = std::move(rgba);
+    return p;
+}
+
+// The program's first picture, the lit colouring, with each water picture, as zarnia_pictures
+// draws it with the sample hull at two model times: steep seas at 30 s, and at 94 s with the
+// lee slopes of far waves seen at a grazing angle. Inside the sea area (its inner part, which
+// the moving edges of the waves never uncover) the surface leaves no hole: no pixel of the
+// window's clear colour amid eight others. Scattered single pixels of it stay at the smoothed
+// edges of the lines drawn before the surface (the axes), where a line covers under one per cent
+// of a pixel yet hides the surface behind it; they are far fewer than one in ten thousand.
+TEST(SeaPictures, TheLitSeaCoversItsWholeArea) {
+    // The sea area on the screen, with the camera the sea window opens with: the rectangle of
+    // the calm level kept this share of the area's length and width from its edges.
+    constexpr double Margin = 0.1;
+    ExperimentWindows w(false);
+    SeaView& v = *w.sea;
+    const double L = w.ex.field.length, W = w.ex.field.width;
+    double corners[4][2];
+    {
+        ContextScope scope(&v);
+        v.setUpCamera(FieldOfView, L + W);
+        GLdouble model[16], projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const double x = (0.5 - Margin) * L, y = (0.5 - Margin) * W;
+        const double area[4][2] = {{x, y}, {-x, y}, {-x, -y}, {x, -y}};
+        for (int k = 0; k < 4; ++k) {
+            GLdouble z = 0;
+            ASSERT_TRUE(gluProject(area[k][0], area[k][1], 0, model, projection, viewport,
+                                   &corners[k][0], &corners[k][1], &z));
+        }
+    }
+    // Whether a pixel's centre lies inside the quadrilateral of the corners (either winding).
+    auto inside = [&](int px, int py) {
+        int sides = 0;
+        for (int k = 0; k < 4; ++k) {
+            const double* a = corners[k];
+            const double* b = corners[(k + 1) % 4];
+            double c = (b[0] - a[0]) * (py + 0.5 - a[1]) - (b[1] - a[1]) * (px + 0.5 - a[0]);
+            sides += c > 0 ? 1 : c < 0 ? -1 : 0;
+        }
+        return sides == 4 || sides == -4;
+    };
+
+    for (int seconds : {30, 94})
+        for (int water = 0; water < 4; ++water) {
+            std::string out =
+                w.folder / (std::to_string(seconds) + "s-water-" + std::to_string(water));
+            std::filesystem::create_directories(out);
+            std::string command = std::string(PICTURES_BINARY) + " --time " +
+                                  std::to_string(seconds) + " --colouring 0 --water " +
+                                  std::to_string(water) + " --out " + out + " >/dev/null";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            Picture p = readPicture(out + "/sea.png");
+            ASSERT_EQ(p.width, v.width) << command;
+            ASSERT_EQ(p.height, v.height) << command;
+            auto clear = [&p](int px, int py) {
+                return px >= 0 && py >= 0 && px < p.width && py < p.height &&
+                       near(pixelAt(p.rgba, p.width, px, py), ClearColour);
+            };
+            int area = 0, clearPixels = 0, holes = 0;
+            for (int py = 0; py < p.height; ++py)
+                for (int px = 0; px < p.width; ++px) {
+                    if (!inside(px, py)) continue;
+                    ++area;
+                    if (!clear(px, py)) continue;
+                    ++clearPixels;
+                    bool amidClear = true;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            amidClear = amidClear && clear(px + dx, py + dy);
+                    holes += amidClear;
+                }
+            EXPECT_GT(area, p.width * p.height / 2) << command;
+            EXPECT_EQ(holes, 0) << seconds << " s, water " << water << ": " << clearPixels << " of "
+                                << area << " pixels of the sea area are clear";
+            EXPECT_LT(clearPixels, area / 10000) << seconds << " s, water " << water;
+        }
 }
 
 }  // namespace
