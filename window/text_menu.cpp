@@ -533,6 +533,14 @@ void helpBox(Window* window, const char* const* lines, const char* const* keys,
     for (int i = 1; i < lineCount; ++i)
         contentWidth = std::max(contentWidth, textExtent(&box, lines[i], false).width + t + 1);
     int keyCount = listLength(keys), moreCount = listLength(moreKeys);
+    // A hint row, name and description, starts one column in (as the title does) and may be
+    // wider than any line of the title.
+    for (const char* const* list : {keys, moreKeys})
+        for (int i = 0, n = listLength(list); i < n; i += 2) {
+            int hint = textExtent(&box, list[i], false).width + 1;
+            if (i + 1 < n) hint += textExtent(&box, list[i + 1], false).width;
+            contentWidth = std::max(contentWidth, hint);
+        }
     int lists = (keyCount > 0) + (moreCount > 0);
     box.setArea(column, row, (contentWidth + 4) / cw + 3,
                 lineCount + (keyCount + 1) / 2 + (moreCount + 1) / 2 + lists + 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -456,6 +457,48 @@ TEST(HelpBoxTest, ShowsUntilOneKeyAndLeavesTheWindowAsItWas) {
     auto after = screenPixels(w, 0, 0, 640, 480);
     EXPECT_EQ(before, after);
     EXPECT_EQ(w.next, nullptr);  // the box is gone from the chain
+}
+
+// The box's extent on the screen, read along a row near its top while it waits.
+int boxLeft = -1, boxRight = -1;
+bool measureAndPress(Window* w) {
+    auto row = screenPixels(*w, 0, w->height - 20, w->width, 1);
+    boxLeft = boxRight = -1;
+    for (int x = 0; x < w->width; ++x)
+        if (row[static_cast<std::size_t>(x) * 4] > 80) {
+            if (boxLeft < 0) boxLeft = x;
+            boxRight = x;
+        }
+    stopTimer(w);
+    zarnia::pushKey(w, 'q');
+    return false;
+}
+
+TEST(HelpBoxTest, KeyHintsWiderThanTheTitleFitInTheBox) {
+    Window w(nullptr, 60, 60, 900, 480);
+    helpWindow = &w;
+    w.onDraw = darkPicture;
+    w.draw();
+    drain();
+    // A short title; the longest hint row of the hull window's help is far wider.
+    const char* lines[] = {"Ship", " ", "   теория", nullptr};
+    const char* keys[] = {"F1 ", "- краткая справка", nullptr};
+    const char* more[] = {"<стрелки•leftMouse>", "ориентация", "<+Ctrl•(roll)>",
+                          " дальность, наклон", nullptr};
+    int needed = 0;
+    {
+        Place probe(&w, 0);
+        setFont(&probe, 0, "Century", 600, false);
+        int cw = probe.effectiveFont()->charWidth;
+        // From the second column to the end of the description, and the box's frame.
+        for (int i = 0; more[i]; i += 2)
+            needed = std::max(needed, cw + textExtent(&probe, more[i], false).width +
+                                          textExtent(&probe, more[i + 1], false).width + 3);
+    }
+    setTimer(&w, 60, measureAndPress);
+    helpBox(&w, lines, keys, more, 1, 1);
+    ASSERT_GE(boxLeft, 0);
+    EXPECT_GE(boxRight - boxLeft + 1, needed);
 }
 
 TEST(MenuDemoTest, DemoShowsAMenuWithItsFocusedField) {
