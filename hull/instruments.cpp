@@ -414,7 +414,7 @@ void drawUpperPanel(const Experiment& ex, Place& area, const View& window, const
     writeAt(&area, 0, 4, "/Z}");
     writeAt(&area, -1, 5, "%3.2f", z.low);
 
-    // Trim about the ordered trim; the labels show the pitch itself. The larger motion's labels
+    // Trim about the ship's trim; the labels show the pitch itself. The larger motion's labels
     // take the outer rows.
     bool heelLarger = trimMax < heelMax;
     bool trimLarger = heelMax < trimMax;
@@ -422,10 +422,9 @@ void drawUpperPanel(const Experiment& ex, Place& area, const View& window, const
     glBegin(GL_LINE_STRIP);
     for (int j = 0; j <= m; ++j) put(p.x(j), (h.attitudes[s.first + j].y - h.trim) / M);
     glEnd();
-    writeAt(&area, -1, heelLarger ? 2 : 1, "%s",
-            angleText((trim.high + h.trim) * DegreesPerRadian, -1, DegreeUnit));
-    writeAt(&area, -1, trimLarger ? 7 : 6, "%s",
-            angleText((trim.low + h.trim) * DegreesPerRadian, -1, DegreeUnit));
+    PitchLabels labels = recorderPitchLabels(ex, s);
+    writeAt(&area, -1, heelLarger ? 2 : 1, "%s", angleText(labels.high, -1, DegreeUnit));
+    writeAt(&area, -1, trimLarger ? 7 : 6, "%s", angleText(labels.low, -1, DegreeUnit));
     writeAt(&area, -3, 4, "/Y");
 
     // Heel.
@@ -622,6 +621,13 @@ bool recorderSpan(const Experiment& ex, RecorderSpan& span) {
     span.subStep = dt;
     span.span = (span.last - span.first) * dt;
     return true;
+}
+
+PitchLabels recorderPitchLabels(const Experiment& ex, const RecorderSpan& span) {
+    // The pitch of the histories already holds the trim (a trimmed ship at rest pitches by it).
+    Range pitch;
+    for (int e = span.first; e <= span.last; ++e) pitch.take(ex.hull.attitudes[e].y);
+    return {pitch.high * DegreesPerRadian, pitch.low * DegreesPerRadian};
 }
 
 TimeTicks recorderTicks(double span) {

@@ -63,6 +63,13 @@ struct RecorderSpan {
 // sub-step is not positive).
 bool recorderSpan(const Experiment& ex, RecorderSpan& span);
 
+// The values written beside the recorder's trim curve, degrees: the highest and the lowest pitch
+// of the entries shown, the pitch itself (the curve shows the pitch less the ship's trim).
+struct PitchLabels {
+    double high = 0, low = 0;
+};
+PitchLabels recorderPitchLabels(const Experiment& ex, const RecorderSpan& span);
+
 // The recorder's time scale for a span T (s): tick step τ (s) and every how many ticks one is
 // major. τ is 0 when T gives no step.
 struct TimeTicks {

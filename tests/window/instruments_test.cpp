@@ -157,6 +157,26 @@ TEST(InstrumentsText, RecorderShowsTheLastSampleFromTheThirteenthEntry) {
     EXPECT_EQ(recorderTicks(30).majorEvery, 5);
 }
 
+TEST(InstrumentsText, TrimLabelsShowThePitchOfATrimmedShipOnce) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string path = experimenttest::writeSampleHull(folder, "Ship");
+    writeFile(folder / "Ship.vil", "Море: , 0\nКорабль: , , , 2°\n");  // calm water, trim 2°
+    Experiment ex;
+    startExperiment(ex, path);
+    experimenttest::runFor(ex, 45);  // past the first sample of 30 s
+    RecorderSpan span;
+    ASSERT_TRUE(recorderSpan(ex, span));
+    ASSERT_GT(span.first, 0);
+    // The ship keeps her trim in calm water: the pitch the console shows is 2°.
+    double pitch = ex.hull.attitudes[-1].y * 180 / Pi;
+    ASSERT_NEAR(ex.hull.trim * 180 / Pi, 2, 1e-9);
+    ASSERT_NEAR(pitch, 2, 0.2);
+    PitchLabels labels = recorderPitchLabels(ex, span);
+    EXPECT_NEAR(labels.high, pitch, 0.2);
+    EXPECT_NEAR(labels.low, pitch, 0.2);
+}
+
 // ---- Pictures ----
 
 // The experiment's windows, drawn on black: only what the overlay draws is not black.
