@@ -5,12 +5,16 @@
 //   zarnia_pictures [--time SECONDS] [--mode M] [--colouring C] [--water W] [--all]
 //                   [--out FOLDER] [hull.vsl]
 //
-// Writes FOLDER/hull.png and FOLDER/sea.png (FOLDER: the working folder by default); with --all
-// also hull-mode-M.png for the drawing modes 0…7 and sea-colouring-C-water-W.png for the sixteen
-// sea pictures. Without a hull file the built-in sample hull is drawn.
+// Writes FOLDER/hull.png and FOLDER/sea.png (FOLDER: the working folder by default, made with its
+// parents when missing); with --all also hull-mode-M.png for the drawing modes 0…7 and
+// sea-colouring-C-water-W.png for the sixteen sea pictures, the ship in them drawn in mode M.
+// Without a hull file the built-in sample hull is drawn. A picture that cannot be written is
+// reported with its reason and ends the run with code 1.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -82,9 +86,13 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
+// Writes the window's picture; a picture that cannot be written is reported with the reason.
 bool save(Window& w, const std::string& path) {
+    errno = 0;
     if (!saveWindowPicture(w, path)) {
-        std::fprintf(stderr, "zarnia_pictures: cannot write %s\n", path.c_str());
+        int reason = errno;
+        std::fprintf(stderr, "zarnia_pictures: cannot write %s%s%s\n", path.c_str(),
+                     reason ? ": " : "", reason ? std::strerror(reason) : "");
         return false;
     }
     std::printf("%s\n", path.c_str());
@@ -137,27 +145,32 @@ int main(int argc, char** argv) {
     hull.placeOnScreen();
     SeaView sea(ex);
 
+    // The folder is made with its parents; one that cannot be made shows in the first picture's
+    // reason. The first picture that cannot be written ends the run.
+    std::error_code ignored;
+    std::filesystem::create_directories(o.out, ignored);
     bool ok = true;
     std::string folder = o.out + "/";
     ex.hull.drawMode = static_cast<std::uint8_t>(o.mode);
     hull.draw();
-    ok = save(hull, folder + "hull.png") && ok;
+    ok = ok && save(hull, folder + "hull.png");
     setSeaPicture(ex.field, o.colouring, o.water);
     sea.draw();
-    ok = save(sea, folder + "sea.png") && ok;
+    ok = ok && save(sea, folder + "sea.png");
     if (o.all) {
-        for (int m = 0; m < 8; ++m) {
+        for (int m = 0; ok && m < 8; ++m) {
             ex.hull.drawMode = static_cast<std::uint8_t>(m);
             hull.draw();
-            ok = save(hull, folder + "hull-mode-" + std::to_string(m) + ".png") && ok;
+            ok = save(hull, folder + "hull-mode-" + std::to_string(m) + ".png");
         }
-        for (int c = 0; c < 4; ++c)
-            for (int w = 0; w < 4; ++w) {
+        // The sea pictures show the ship in the drawing mode chosen, as sea.png does.
+        ex.hull.drawMode = static_cast<std::uint8_t>(o.mode);
+        for (int c = 0; ok && c < 4; ++c)
+            for (int w = 0; ok && w < 4; ++w) {
                 setSeaPicture(ex.field, c, w);
                 sea.draw();
                 ok = save(sea, folder + "sea-colouring-" + std::to_string(c) + "-water-" +
-                                   std::to_string(w) + ".png") &&
-                     ok;
+                                   std::to_string(w) + ".png");
             }
     }
     openConsole(stdout, false);
