@@ -4,7 +4,9 @@
 #include <string>
 
 #include "console/alert.h"
+#include "console/console.h"
 #include "experiment/experiment.h"
+#include "experiment/menu_limits.h"
 #include "experiment/protocol.h"
 #include "geometry/units.h"
 #include "hull/hull_drawing.h"
@@ -43,6 +45,20 @@ constexpr int Cancelled = 27;
 constexpr int WindowClosed = 0;
 bool ends(int result) {
     return result == Cancelled || result == WindowClosed || result < 0;
+}
+
+// Whether a number typed into a menu field is taken; a refused one is named on the console's
+// line of refusals, as the scenario's refused lines are.
+bool takeMenuNumber(const MenuNumber& field, double value, const char* typed) {
+    std::string refusal = menuRefusal(field, value, typed);
+    if (refusal.empty()) return true;
+    setColor(78);
+    printAt(2, RefusalRow, "%s", refusal.c_str());
+    // The rest of the row, in the normal colours, loses what a longer message left there.
+    setColor(7);
+    printField(consoleCursorColumn(), consoleCursorRow(), 0, "%s", "");
+    flushConsole();
+    return false;
 }
 
 const char* hydroModelText(int model) {
@@ -145,6 +161,9 @@ void seaMenu(SeaView& view) {
         {0, 0, 0, 0, " м", nullptr},
     };
     TextMenu menu(items, static_cast<int>(std::size(items)), &view, -2, -1);
+    menu.accept = [&field](int index, double value, const char* typed) {
+        return takeMenuNumber(seaMenuNumber(field, index), value, typed);
+    };
     int start = -1;
     for (;;) {
         std::uint8_t mode = field.seaMode;
@@ -239,6 +258,9 @@ void hullMenu(HullView& view) {
         {0, 0, 0, 0, "мин", nullptr},
     };
     TextMenu menu(items, static_cast<int>(std::size(items)), &view, 1, 1);
+    menu.accept = [&h](int index, double value, const char* typed) {
+        return takeMenuNumber(hullMenuNumber(h, index), value, typed);
+    };
     int start = -1;
     for (;;) {
         items[1].text = hydroModelText(h.hydroModel);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -243,9 +244,18 @@ void TextMenu::commit(int index) {
     void* value = item.value;
     int letter = item.kind & ~LongKind;
     bool isLong = (item.kind & LongKind) != 0;
+    // A number is stored only when it is finite and the menu's owner takes it.
+    auto taken = [&](double v) {
+        bool accepted = !accept || accept(index, v, editLine);
+        return accepted && std::isfinite(v);
+    };
     if (item.kind == AngleKind) {
         // A text without a single digit is no angle: the value stays.
-        if (hasDigit(editLine)) parseAngle(editLine, *static_cast<double*>(value));
+        if (hasDigit(editLine)) {
+            double v = *static_cast<double*>(value);
+            parseAngle(editLine, v);
+            if (taken(v)) *static_cast<double*>(value) = v;
+        }
     } else if (letter == 's') {
         // The field with its trailing blanks, as many whole characters as the buffer holds.
         char* buffer = static_cast<char*>(value);
@@ -255,20 +265,24 @@ void TextMenu::commit(int index) {
         appendBounded(buffer, capacity, editLine, MenuLineCapacity);
     } else if (isRealLetter(letter)) {
         if (isLong) {
-            std::sscanf(editLine, "%lf", static_cast<double*>(value));
+            double v = 0;
+            if (std::sscanf(editLine, "%lf", &v) == 1 && taken(v))
+                *static_cast<double*>(value) = v;
         } else {
-            std::sscanf(editLine, "%f", static_cast<float*>(value));
+            float v = 0;
+            if (std::sscanf(editLine, "%f", &v) == 1 && taken(v)) *static_cast<float*>(value) = v;
         }
     } else if (letter == 'd' || letter == 'i') {
         long long v = 0;
-        if (std::sscanf(editLine, letter == 'd' ? "%lld" : "%lli", &v) == 1)
+        if (std::sscanf(editLine, letter == 'd' ? "%lld" : "%lli", &v) == 1 &&
+            taken(static_cast<double>(v)))
             *static_cast<std::int32_t*>(value) = static_cast<std::int32_t>(v);
     } else if (letter == 'u' || letter == 'x' || letter == 'o') {
         unsigned long long v = 0;
         const char* format = letter == 'u' ? "%llu" : letter == 'x' ? "%llx" : "%llo";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-        if (std::sscanf(editLine, format, &v) == 1)
+        if (std::sscanf(editLine, format, &v) == 1 && taken(static_cast<double>(v)))
             *static_cast<std::int32_t*>(value) = static_cast<std::int32_t>(v);
 #pragma GCC diagnostic pop
     }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "window/place.h"
 
@@ -84,6 +85,10 @@ class TextMenu : private Place {
     int editing = -1;                 // entry whose field is being edited, −1 when none
     int cursor = 0;                   // character position of the edit cursor in the field
     bool laidOut = false;
+    // Asked before a number typed into entry index is stored, with the number read and the text
+    // typed: false leaves the variable as it was (the owner says why). A number that is not
+    // finite is never stored, whatever the answer. Without it every finite number is taken.
+    std::function<bool(int index, double value, const char* typed)> accept;
 
   private:
     bool selectable(int index) const;

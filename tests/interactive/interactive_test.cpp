@@ -107,6 +107,55 @@ TEST(Interactive, WavesMenusModelAndExportInTheComputationalSea) {
     EXPECT_TRUE(std::filesystem::exists(p.folder / "Ship.obj"));
 }
 
+// Numbers the menus refuse: 9e99 as the wind wave's length, "nan" as a damping factor. The
+// fields keep their values, the console names the refusal, and the experiment goes on.
+TEST(Interactive, MenusRefuseNumbersThatAreNotFiniteOrBeyondTheirLimits) {
+    ProgramSession p(Scenario);
+    ASSERT_TRUE(p.waitForWindows()) << p.errors();
+    // The sea menu: from the sea model's line down to λ of the wind wave, 9e99 over 64.
+    p.keys(p.seaWindow, {"F4"});
+    pause(1200);
+    p.keys(p.seaWindow, {"Down", "Down", "Down", "Down"});
+    p.type(p.seaWindow, "9e99");
+    p.keys(p.seaWindow, {"Return"});
+    pause(1200);
+    p.keys(p.seaWindow, {"Escape"});
+    pause(1200);
+    // The hull menu: from the model's line down to the damping factor y, "nan" over 0.80.
+    p.keys(p.hullWindow, {"F4"});
+    pause(1200);
+    p.keys(p.hullWindow, {"Down", "Down", "Down"});
+    p.type(p.hullWindow, "nan");
+    p.keys(p.hullWindow, {"Return"});
+    pause(1200);
+    p.keys(p.hullWindow, {"Escape"});
+    pause(2000);  // the ship moves on
+    p.keys(p.hullWindow, {"Escape"});
+    p.answer(p.hullWindow, "Zarnia :: Ship");
+    EXPECT_EQ(p.waitForExit(), 0) << p.errors();
+    std::string screen = p.console();
+    EXPECT_NE(screen.find(">>> не число, значение прежнее: демпфирование y: «nan"),
+              std::string::npos)
+        << screen;
+    // The sea written at the start and at the sea menu's end has the same wind wave (64 m scaled
+    // to the hull, L/36 per metre); nothing became NaN.
+    std::string protocol = p.scenarioFile();
+    auto count = [&protocol](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = protocol.find(text); at != std::string::npos;
+             at = protocol.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_GE(count("Волна: λ="), 2) << protocol;
+    EXPECT_EQ(count("Волна: λ=220 м"), count("Волна: λ=")) << protocol;
+    EXPECT_EQ(protocol.find("nan"), std::string::npos) << protocol;
+    // On the console "nan" is only the text typed, named in the refusal.
+    std::size_t typed = screen.find("«nan") + std::string("«").size();
+    EXPECT_EQ(screen.find("nan"), typed) << screen;
+    EXPECT_EQ(screen.find("nan", typed + 1), std::string::npos) << screen;
+}
+
 // The sample hull under another name in its title line.
 std::string renamedSample(const std::string& name) {
     std::string text(zarnia::sampleHullText());

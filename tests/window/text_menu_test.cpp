@@ -169,6 +169,51 @@ TEST_F(MenuTest, TypedValuesAreCommittedByEnter) {
     EXPECT_EQ(m.answer(-1), 4);
 }
 
+TEST_F(MenuTest, NumbersThatAreNotFiniteOrThatTheOwnerRefusesLeaveTheVariable) {
+    insertMode(false);
+    double draught = 6.4;
+    float small = 1.5f;
+    double course = 12.5;
+    MenuItem items[] = {
+        {1, 0, 6, 0, "Практическая осадка:    %6.2lf", &draught},
+        {1, 0, 5, 0, "x=%5.2f", &small},
+        {1, 0, 10, 0, "Курс: %-2°", &course},
+    };
+    TextMenu m(items, 3, &v, 2, 2);
+    struct Typed {
+        int entry;
+        const char* text;
+    };
+    const Typed notFinite[] = {{0, "nan   "}, {0, "inf   "}, {0, "-1e999"}, {1, "nan  "},
+                               {1, "1e99 "}};  // 1e99 is no float
+    for (const Typed& t : notFinite) {
+        type(t.text);
+        key(SDLK_RETURN);
+        EXPECT_EQ(m.answer(t.entry), t.entry);
+        EXPECT_EQ(draught, 6.4) << t.text;
+        EXPECT_EQ(small, 1.5f) << t.text;
+    }
+    // The owner is asked with the number and the text typed, also for one that is not finite.
+    std::string asked;
+    m.accept = [&](int index, double value, const char* typed) {
+        asked += std::to_string(index) + ":" + typed + ";";
+        return index != 2 && value < 100;
+    };
+    const Typed refused[] = {{0, "250   "}, {0, "nan   "}, {2, "-15°30'   "}};
+    for (const Typed& t : refused) {
+        type(t.text);
+        key(SDLK_RETURN);
+        EXPECT_EQ(m.answer(t.entry), t.entry);
+    }
+    EXPECT_EQ(draught, 6.4);
+    EXPECT_EQ(course, 12.5);
+    EXPECT_EQ(asked, "0:250   ;0:nan   ;2:-15°30'   ;");
+    type("7.5   ");
+    key(SDLK_RETURN);
+    EXPECT_EQ(m.answer(0), 0);
+    EXPECT_EQ(draught, 7.5);
+}
+
 TEST_F(MenuTest, EscapeAbandonsTheEditThenCancels) {
     insertMode(false);
     double draught = 6.4;
