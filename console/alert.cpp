@@ -24,7 +24,18 @@ void alert(const char* format, ...) {
     bool fatal = format[0] != '~';
     if (alertHook) alertHook(text.c_str(), fatal);
     openConsole();
-    consolePrint("\n%s\n", text.c_str());
+    // A message that ends the program goes on lines of its own below everything on the console,
+    // whole, not over the panel where the cursor happens to stand.
+    if (fatal) {
+        int row = consoleHeight();
+        while (row > 1 && consoleLine(row).empty()) --row;
+        moveTo(1, row + 1);
+        setColor(NormalAttribute);
+        // Off a terminal the plain stream may stand inside a line: the message starts a new one.
+        consolePrint(consoleIsTerminal() ? "%s\n" : "\n%s\n", text.c_str());
+    } else {
+        consolePrint("\n%s\n", text.c_str());
+    }
     if (fatal) std::exit(AlertExitCode);
 }
 

@@ -289,11 +289,10 @@ void toggleWaves(Experiment& ex) {
 }
 
 bool confirmEnd(const char* text, const char* caption, Window* owner) {
-    // The system's box is modal for the whole program and needs no owner to stay in front; where
-    // it cannot be shown (no dialog service on the display) the question is asked in the window.
-    platform::Answer answer = platform::questionBox(caption, text);
-    if (answer != platform::Answer::NotShown) return answer == platform::Answer::Ok;
-    return owner && askInWindow(*owner, caption, text);
+    // Asked in the window with the program's own glyphs (the system's box draws with the
+    // display's core fonts, which often lack Cyrillic); the system's box only without one.
+    if (owner && owner->window) return askInWindow(*owner, caption, text);
+    return platform::questionBox(caption, text) == platform::Answer::Ok;
 }
 
 }  // namespace zarnia

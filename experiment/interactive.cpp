@@ -12,6 +12,7 @@
 #include "sea/sea_view.h"
 #include "window/events.h"
 #include "window/file_dialog.h"
+#include "window/platform.h"
 
 namespace zarnia {
 
@@ -31,7 +32,8 @@ bool seaTick(Experiment& ex, SeaView& sea) {
     DayTime clock = now();
     sea.showStatus(clock);
     updateAltHeld(ex);
-    seaTimer(ex.field, clock, static_cast<int>(modifiers(&sea)));
+    // Ctrl held now holds the sea; the keys' own modifiers are not what counts here.
+    seaTimer(ex.field, clock, static_cast<int>(liveModifiers()));
     return false;
 }
 
@@ -65,6 +67,13 @@ int runInteractive(const std::string& hullArgument) {
     sea.onKey = [&ex](int code) { return helmKeys(ex, code); };
     hull.raise();
 
+    // Ctrl+C in a window, or at the terminal: the end at once, the protocol cut after this run's
+    // records as a batch run's is (no end line, no summary).
+    setQuitHook([&ex](int code) {
+        if (code == CtrlCExitCode) abandonProtocol(ex);
+    });
+    platform::quitOnInterrupt(CtrlCExitCode);
+
     setTimer(&sea, SeaTickMs, [&ex, &sea](Window*) { return seaTick(ex, sea); });
     // The pictures and the panel; a tick that arrives while one is drawing is dropped.
     bool refreshing = false;
@@ -83,9 +92,11 @@ int runInteractive(const std::string& hullArgument) {
     while (alive(&hull) && alive(&sea)) {
         mark = (mark + 1) % 16;
         printAt(ActivityColumn, ActivityLine, "%c", ActivityMarks[mark]);
+        flushConsole();  // the mark reaches the terminal now, not with the next line
         runClock(WaitMs, nullptr, 0);
     }
     ex.field.hooks.processMessages = nullptr;
+    setQuitHook(nullptr);
     if (hull.window) hull.close();
     if (sea.window) sea.close();
 

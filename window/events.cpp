@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "console/alert.h"
 #include "window/place.h"
 #include "window/platform.h"
+#include "window/question_box.h"
 
 namespace zarnia {
 
@@ -54,24 +56,36 @@ bool insertToggle = false;
 
 }  // namespace
 
-// Queues a key and, unless keys are held, offers every unread key to the window's handler.
-void pushKey(Window* w, int code) {
-    if (!w || !w->window) return;
-    w->keyWrite = (w->keyWrite + 1) % KeyRingSize;
-    w->keys[w->keyWrite] =
-        KeyEntry{static_cast<std::uint8_t>(liveModifiers()), static_cast<std::uint8_t>(code)};
-    // A full ring drops its oldest unread key.
-    if (w->keyWrite == w->keyRead) {
-        platform::beep();
-        w->keyRead = (w->keyRead + 1) % KeyRingSize;
-    }
-    if (w->keysHeld) return;
+namespace {
+
+// How many handlers (keys, timers, the program timer, the mouse, paints) run now, one inside the
+// other. A key is handled only when none runs: one that comes while a handler waits or processes
+// messages is queued and offered when the outermost handler has ended, so no key's handler ever
+// runs inside another handler, however fast keys come or a held key repeats.
+int handlerDepth = 0;
+
+struct HandlerScope {
+    HandlerScope() { ++handlerDepth; }
+    ~HandlerScope() { --handlerDepth; }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
+// Ends the program with a quit request's code, after the program's last word (quit hook).
+QuitHook quitHook;
+
+// Offers the window's unread keys to its keyboard handler, oldest first.
+void offerKeys(Window* w) {
     std::uint32_t id = platform::surfaceId(w->surface());
     while (w->keyRead != w->keyWrite) {
         int before = w->keyRead;
         w->makeCurrent();
         w->keyRead = (w->keyRead + 1) % KeyRingSize;
-        bool used = w->keyboard(w->keys[w->keyRead].code);
+        bool used;
+        {
+            HandlerScope scope;
+            used = w->keyboard(w->keys[w->keyRead].code);
+        }
         if (!stillOpen(w, id)) return;
         // A refused key stays unread, ahead of newer ones.
         if (!used) {
@@ -79,6 +93,46 @@ void pushKey(Window* w, int code) {
             break;
         }
     }
+}
+
+// Once no handler runs: the keys that came meanwhile, window by window.
+void offerDeferredKeys() {
+    for (bool again = true; again && handlerDepth == 0;) {
+        again = false;
+        for (Window* w = firstWindow(); w; w = w->nextWindow) {
+            if (!w->keysDeferred || w->keysHeld) continue;
+            w->keysDeferred = false;
+            offerKeys(w);
+            // The handler may have opened or closed windows: the list is walked anew.
+            again = true;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+// Queues a key with the modifiers it came with and, unless keys are held or a handler runs,
+// offers every unread key to the window's handler.
+void pushKey(Window* w, int code, unsigned modifiers) {
+    if (!w || !w->window) return;
+    w->keyWrite = (w->keyWrite + 1) % KeyRingSize;
+    w->keys[w->keyWrite] =
+        KeyEntry{static_cast<std::uint8_t>(modifiers), static_cast<std::uint8_t>(code)};
+    // A full ring drops its oldest unread key.
+    if (w->keyWrite == w->keyRead) {
+        platform::beep();
+        w->keyRead = (w->keyRead + 1) % KeyRingSize;
+    }
+    if (w->keysHeld || handlerDepth > 0) {
+        w->keysDeferred = true;
+        return;
+    }
+    offerKeys(w);
+}
+
+void pushKey(Window* w, int code) {
+    pushKey(w, code, liveModifiers());
 }
 
 namespace {
@@ -111,6 +165,7 @@ void routeMouse(Window* w, const platform::Event& e) {
         }
         w->mouseBusy = true;
         {
+            HandlerScope handler;
             ContextScope scope(w);
             bool drew = w->mouseButtons(WheelButtons, a, b);
             if (!stillOpen(w, id)) return;
@@ -139,6 +194,7 @@ void routeMouse(Window* w, const platform::Event& e) {
         if (w->mouseBusy) return;
         w->mouseBusy = true;
         {
+            HandlerScope handler;
             ContextScope scope(w);
             bool drew = target->mouseHover(lx, ly);
             if (!stillOpen(w, id)) return;
@@ -180,6 +236,7 @@ void routeMouse(Window* w, const platform::Event& e) {
     if (!w->mouseBusy) {
         w->mouseBusy = true;
         {
+            HandlerScope handler;
             ContextScope scope(w);
             bool drew = target->mouseButtons(w->buttons, lx, ly);
             if (!stillOpen(w, id)) return;
@@ -193,6 +250,7 @@ void routeMouse(Window* w, const platform::Event& e) {
 void paint(Window* w) {
     if (!w->surface() || w->painting) return;
     std::uint32_t id = platform::surfaceId(w->surface());
+    HandlerScope handler;
     ContextScope scope(w);
     w->painting = true;
     bool repaint = w->draw();
@@ -210,6 +268,7 @@ void windowTick(Window* w) {
     std::uint32_t id = platform::surfaceId(w->surface());
     w->timerBusy = true;
     {
+        HandlerScope handler;
         ContextScope scope(w);
         bool drew = w->timer();
         if (!stillOpen(w, id)) return;
@@ -228,16 +287,28 @@ void programTick(std::uint32_t timestamp) {
     do {
         std::uint32_t t0 = platform::ticks();
         ClockCallback handler = clockCallback;  // it may start another clock loop
-        if (!handler()) clockInterval = 0;
+        bool goOn;
+        {
+            HandlerScope scope;
+            goOn = handler();
+        }
+        if (!goOn) clockInterval = 0;
         clockTotal += platform::ticks() - t0;
         if (clockInterval == 0) return;
     } while (static_cast<std::uint32_t>(platform::ticks() - timestamp) < clockBudget);
     platform::startProgramTimer(clockInterval);
 }
 
-void dispatch(const platform::Event& e) {
+void dispatchTo(const platform::Event& e) {
     using platform::EventKind;
-    if (e.kind == EventKind::Quit) std::exit(e.code);
+    if (e.kind == EventKind::Quit) {
+        if (quitHook) {
+            QuitHook last = std::move(quitHook);
+            quitHook = nullptr;
+            last(e.code);
+        }
+        std::exit(e.code);
+    }
     if (e.kind == EventKind::ProgramTimer) {
         programTick(e.timestamp);
         return;
@@ -272,17 +343,17 @@ void dispatch(const platform::Event& e) {
             // Function keys count once however long they are held.
             if (e.repeat && e.code >= KeyF1 && e.code <= KeyF12) break;
             if (e.code == KeyInsert && !e.repeat) insertToggle = !insertToggle;
-            pushKey(w, e.code);
+            pushKey(w, e.code, e.modifiers);
             break;
         case EventKind::Char:
             if (e.code == 3) {
                 platform::postQuit(CtrlCExitCode);
             } else if (e.code == 8) {
-                pushKey(w, KeyBackspace);
+                pushKey(w, KeyBackspace, e.modifiers);
             } else if (e.code == 9) {
-                pushKey(w, KeyTab);
+                pushKey(w, KeyTab, e.modifiers);
             } else {
-                pushKey(w, e.code & 0xFF);
+                pushKey(w, e.code & 0xFF, e.modifiers);
             }
             break;
         case EventKind::WindowTimer:
@@ -293,20 +364,61 @@ void dispatch(const platform::Event& e) {
     }
 }
 
-// The alert's message box: pending messages first, the drawing finished, then the box.
+void dispatch(const platform::Event& e) {
+    dispatchTo(e);
+    if (handlerDepth == 0) offerDeferredKeys();
+}
+
+// The window an alert shows itself in: the one whose handler runs (its context is current),
+// else the first; null when no window is open.
+Window* boxWindow() {
+    platform::Surface* current = platform::currentSurface();
+    Window* w = current ? findWindow(platform::surfaceId(current)) : nullptr;
+    return w ? w : firstWindow();
+}
+
+// The alert's box: inside a window with the program's own glyphs where one is open (the system's
+// box draws with the display's core fonts, which often lack Cyrillic); the system's box only
+// without a window, after the pending messages, the drawing finished.
 void alertBox(const char* text, bool fatal) {
+    const char* caption = fatal ? "Break" : "Info";
+    Window* w = messageBoxFunction == systemMessageBox ? boxWindow() : nullptr;
+    if (w) {
+        // After a fatal error nothing may go on behind the box: the timers stop.
+        if (fatal)
+            for (Window* t = firstWindow(); t; t = t->nextWindow) stopTimer(t);
+        tellInWindow(*w, caption, text);
+        return;
+    }
     pumpMessages(nullptr);
     if (platform::currentSurface()) glFinish();
-    messageBoxFunction(fatal ? "Break" : "Info", text);
+    messageBoxFunction(caption, text);
 }
 
 }  // namespace
 
-bool pumpMessage(Window* /*window*/) {
-    // One queue serves every window of the thread: the next message is taken whichever window
-    // it belongs to, and goes to that window's handlers.
+bool pumpMessage(Window* window) {
+    // With a window, only its own messages (and a quit request) are taken; the other windows'
+    // wait in their order for a take without one.
+    std::uint32_t only = 0;
+    if (window) {
+        if (!window->surface()) return false;
+        only = platform::surfaceId(window->surface());
+    }
+    auto accept = [only](const platform::Event& e) {
+        using platform::EventKind;
+        if (only != 0 && e.surface != only && e.kind != EventKind::Quit) return false;
+        // While a handler runs, a key waits in the queue unless its window is waiting for one
+        // (a menu's waitKey): it is handled after that handler, never inside it.
+        if ((e.kind == EventKind::Key || e.kind == EventKind::Char) && handlerDepth > 0 &&
+            !(e.kind == EventKind::Char && e.code == 3)) {  // Ctrl+C ends at once
+            Window* w = findWindow(e.surface);
+            return w && w->keysHeld;
+        }
+        return true;
+    };
     platform::Event e;
-    if (!platform::pollEvent(e)) return false;
+    if (!platform::pollEvent(e, accept)) return false;
     dispatch(e);
     return true;
 }
@@ -339,12 +451,13 @@ int getKey(Window* w) {
 int waitKey(Window* w) {
     if (!w || !w->window) return 0;
     w->keysHeld = true;
+    // Every window's messages are processed meanwhile: the timers go on while a menu waits.
     while (w->keyRead == w->keyWrite) {
         if (!w->window) {
             w->keysHeld = false;
             return 0;
         }
-        if (!pumpMessage(w)) platform::waitEvent();
+        if (!pumpMessage(nullptr)) platform::waitEvent();
     }
     w->keysHeld = false;
     w->keyRead = (w->keyRead + 1) % KeyRingSize;
@@ -352,9 +465,8 @@ int waitKey(Window* w) {
 }
 
 unsigned modifiers(Window* w) {
+    // The entry at keyRead is the key last taken: the one its handler, getKey or waitKey has.
     if (!w) return liveModifiers();
-    pumpMessages(w);
-    if (w->keyRead == w->keyWrite) return liveModifiers();
     return w->keys[w->keyRead].modifiers;
 }
 
@@ -395,6 +507,10 @@ std::uint32_t runClock(unsigned interval, ClockCallback callback, unsigned budge
         if (!pumpMessage(nullptr)) platform::waitEvent();
     }
     return clockTotal;
+}
+
+void setQuitHook(QuitHook hook) {
+    quitHook = std::move(hook);
 }
 
 void setMessageBoxFunction(MessageBoxFunction function) {

@@ -70,18 +70,22 @@ Window* alive(Place* place);
 // Processes all pending messages; without a place whether any window exists, otherwise whether
 // the place's window is still open.
 bool anyAlive(Place* place = nullptr);
-// Processes pending messages and returns the next unread key of the window, or 0.
+// Processes the window's pending messages and returns its next unread key, or 0.
 int getKey(Window* window);
-// Waits for the next key of the window (keys are queued, not dispatched, meanwhile); 0 when the
-// window is closed while waiting.
+// Waits for the next key of the window (keys are queued, not dispatched, meanwhile; every
+// window's other messages and timers go on); 0 when the window is closed while waiting.
 int waitKey(Window* window);
-// Processes pending messages; the live modifiers when no key is unread, otherwise the modifiers
-// recorded with the key being handled.
+// The modifiers recorded with the window's key last taken (the key its handler is handling, or
+// the one getKey or waitKey returned). Processes no messages. Null: the live modifiers.
 unsigned modifiers(Window* window);
 // The six modifier bits from the keyboard's current state.
 unsigned liveModifiers();
-// Queues a key in the window's ring as a keystroke does and, unless keys are held, offers the
-// unread keys to the window's keyboard handler.
+// Queues a key in the window's ring as a keystroke does, with the modifiers held when it went
+// down, and offers the unread keys to the window's keyboard handler unless keys are held or a
+// handler (key, timer, mouse, paint) runs: then they are offered once the outermost handler has
+// ended. No key's handler runs inside another handler.
+void pushKey(Window* window, int code, unsigned modifiers);
+// The same with the live modifiers.
 void pushKey(Window* window, int code);
 // The Insert key's toggle: off at the start, flipped by every press of Insert (not by its
 // auto-repeat). Text fields insert typed characters while it is on and overwrite otherwise.
@@ -100,6 +104,11 @@ using ClockCallback = std::function<bool()>;
 // With a null callback returns after one interval. Returns the total time (ms) the callback has
 // used since the program started.
 std::uint32_t runClock(unsigned interval, ClockCallback callback, unsigned budget);
+
+// Called with the code of a quit request (Ctrl+C in a window, a signal after quitOnInterrupt,
+// the last window closed) just before the program ends with it: the program's last word.
+using QuitHook = std::function<void(int code)>;
+void setQuitHook(QuitHook hook);
 
 // The message box the alerts show (caption "Info" or "Break", text UTF-8). Replaceable, so that
 // a program without anyone to press its button can answer it.

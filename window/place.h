@@ -164,6 +164,7 @@ class Window : public Place {
     int timerId = 18;        // 18 for the first window, 18 + n for the n-th after it
     bool mouseBusy = false;  // a mouse handler runs
     bool keysHeld = false;   // keys are queued but not dispatched
+    bool keysDeferred = false;  // keys came while a handler ran: offered once it has ended
     KeyCallback onKey = nullptr;
     TimerCallback onTimer = nullptr;
 

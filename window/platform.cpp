@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #endif
 #include <GL/gl.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -195,6 +197,43 @@ Uint32 programTimerCallback(Uint32, void* param) {
 }
 
 std::deque<Event> pending;
+// The modifiers of the last key that went down: a typed character's text event carries none of
+// its own, and it follows its key-down event in the queue.
+unsigned keyDownModifiers = 0;
+// Whether that key-down was the keyboard's auto-repeat (its text repeats with it).
+bool keyDownRepeat = false;
+
+// Queues a key or character event; an auto-repeat is dropped while an earlier repeat of the same
+// code for the same window still waits to be taken.
+void queueKeyEvent(const Event& e) {
+    if (e.repeat)
+        for (const Event& q : pending)
+            if (q.repeat && q.kind == e.kind && q.code == e.code && q.surface == e.surface) return;
+    pending.push_back(e);
+}
+
+// A SIGINT or SIGTERM taken as a quit request (quitOnInterrupt): the code, and whether one came.
+int interruptCode = 0;
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterruptSignal(int) {
+    interrupted = 1;
+    // A second signal ends the program at once.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+// The framework's modifier bits of an SDL modifier state.
+unsigned modifierBits(unsigned m) {
+    unsigned bits = 0;
+    if (m & KMOD_RSHIFT) bits |= RightShift;
+    if (m & KMOD_LSHIFT) bits |= LeftShift;
+    if (m & KMOD_LCTRL) bits |= LeftCtrl;
+    if (m & KMOD_RCTRL) bits |= RightCtrl;
+    if (m & KMOD_LALT) bits |= LeftAlt;
+    if (m & KMOD_RALT) bits |= RightAlt;
+    return bits;
+}
 
 // Surfaces that exist, and the one whose context is current.
 std::set<Surface*> liveSurfaces;
@@ -241,6 +280,8 @@ int lookUp(const KeyCode (&table)[N], SDL_Keycode sym) {
 // and Ctrl with a letter give the characters a terminal would (8, 9, 13, 27, 1…26). Printable
 // characters come from text input instead.
 void translateKey(const SDL_KeyboardEvent& k) {
+    keyDownModifiers = modifierBits(k.keysym.mod);
+    keyDownRepeat = k.repeat != 0;
     SDL_Keycode sym = k.keysym.sym;
     int code = lookUp(editingKeys, sym);
     if (!code && !(k.keysym.mod & KMOD_NUM)) code = lookUp(keypadKeys, sym);
@@ -249,11 +290,12 @@ void translateKey(const SDL_KeyboardEvent& k) {
         Event e = eventFor(EventKind::Key, k.windowID, k.timestamp);
         e.code = code;
         e.repeat = k.repeat != 0;
-        pending.push_back(e);
+        e.modifiers = keyDownModifiers;
+        queueKeyEvent(e);
         return;
     }
     int ch = lookUp(controlKeys, sym);
-    unsigned mods = k.keysym.mod | SDL_GetModState();
+    unsigned mods = k.keysym.mod;
     if (!ch && (mods & KMOD_CTRL) && !(mods & KMOD_ALT)) {
         // Control characters follow the letter on the key, whatever the layout prints there.
         if (sym >= SDLK_a && sym <= SDLK_z) {
@@ -266,13 +308,14 @@ void translateKey(const SDL_KeyboardEvent& k) {
         Event e = eventFor(EventKind::Char, k.windowID, k.timestamp);
         e.code = ch;
         e.repeat = k.repeat != 0;
-        pending.push_back(e);
+        e.modifiers = keyDownModifiers;
+        queueKeyEvent(e);
     }
 }
 
 void translateText(const SDL_TextInputEvent& t) {
     // Left Alt with a letter is a menu accelerator elsewhere, not a typed character.
-    if (modifierState() & LeftAlt) return;
+    if (keyDownModifiers & LeftAlt) return;
     const char* p = t.text;
     while (*p) {
         Cp1251Char c = cp1251Char(p);
@@ -281,7 +324,9 @@ void translateText(const SDL_TextInputEvent& t) {
         if (c.code < 32 || c.code == 127) continue;
         Event e = eventFor(EventKind::Char, t.windowID, t.timestamp);
         e.code = c.code;
-        pending.push_back(e);
+        e.modifiers = keyDownModifiers;
+        e.repeat = keyDownRepeat;
+        queueKeyEvent(e);
     }
 }
 
@@ -379,6 +424,10 @@ void translate(const SDL_Event& sdl) {
     if (u.code == WindowTick) {
         auto* slot = static_cast<TimerSlot*>(u.data1);
         slot->pending = false;
+        // A tick still waiting for its window (another window's events were taken first) stands
+        // for this one too: ticks of one timer never pile up.
+        for (const Event& q : pending)
+            if (q.kind == EventKind::WindowTimer && q.code == slot->timerId) return;
         Event e = eventFor(EventKind::WindowTimer, slot->surface, u.timestamp);
         e.code = slot->timerId;
         pending.push_back(e);
@@ -467,6 +516,33 @@ FrameMetrics frameMetrics(bool titled) {
     return titledFrame;
 }
 
+namespace {
+
+// The caption as the window manager's older properties hold it (WM_NAME, WM_ICON_NAME): as UTF-8
+// text, marked as such. SDL converts it to the C library's locale first, which is plain ASCII
+// unless the program sets one, and a Russian caption turns into Latin-1 garbage there.
+void nameWindow(SDL_Window* window, const char* title) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    if (utf8 == None) return;
+    const auto* text = reinterpret_cast<const unsigned char*>(title);
+    int length = static_cast<int>(std::strlen(title));
+    for (Atom property : {XA_WM_NAME, XA_WM_ICON_NAME})
+        XChangeProperty(display, info.info.x11.window, property, utf8, 8, PropModeReplace, text,
+                        length);
+    XFlush(display);
+#else
+    (void)window;
+    (void)title;
+#endif
+}
+
+}  // namespace
+
 Surface* createSurface(const char* title, int x, int y, int width, int height) {
     if (!openDisplay()) return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -483,6 +559,7 @@ Surface* createSurface(const char* title, int x, int y, int width, int height) {
         errorText = SDL_GetError();
         return nullptr;
     }
+    if (title) nameWindow(window, title);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         errorText = SDL_GetError();
@@ -638,20 +715,47 @@ void releaseCursor(Surface* s) {
     if (s) SDL_SetWindowMouseRect(s->window, nullptr);
 }
 
-bool pollEvent(Event& event) {
-    while (pending.empty()) {
-        if (!eventsOpen) return false;
-        SDL_Event sdl;
-        if (!SDL_PollEvent(&sdl)) return false;
-        translate(sdl);
+bool pollEvent(Event& event, const EventFilter& accept) {
+    if (interrupted) {
+        interrupted = 0;
+        event = eventFor(EventKind::Quit, 0, eventsOpen ? SDL_GetTicks() : 0);
+        event.code = interruptCode;
+        return true;
     }
-    event = pending.front();
-    pending.pop_front();
-    return true;
+    // Everything SDL holds is translated first, so that events can be taken ahead of older ones
+    // that must wait.
+    if (eventsOpen) {
+        SDL_Event sdl;
+        while (SDL_PollEvent(&sdl)) translate(sdl);
+    }
+    auto take = [&](auto it) {
+        event = *it;
+        pending.erase(it);
+        return true;
+    };
+    auto accepted = [&](const Event& e) { return !accept || accept(e); };
+    for (auto it = pending.begin(); it != pending.end(); ++it)
+        if ((it->kind == EventKind::WindowTimer || it->kind == EventKind::ProgramTimer) &&
+            accepted(*it))
+            return take(it);
+    for (auto it = pending.begin(); it != pending.end(); ++it)
+        if (accepted(*it)) return take(it);
+    return false;
+}
+
+void quitOnInterrupt(int code) {
+    interruptCode = code;
+    struct sigaction action {};
+    action.sa_handler = onInterruptSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 void waitEvent() {
-    if (!pending.empty() || !eventsOpen) return;
+    // The events already translated were offered to the take that found nothing: only a new one,
+    // a signal or the safety interval wakes the caller.
+    if (!eventsOpen || interrupted) return;
     // A bounded wait: an event pushed from a timer thread wakes it sooner.
     SDL_WaitEventTimeout(nullptr, 100);
 }
@@ -662,15 +766,7 @@ void postQuit(int code) {
 }
 
 unsigned modifierState() {
-    SDL_Keymod m = SDL_GetModState();
-    unsigned bits = 0;
-    if (m & KMOD_RSHIFT) bits |= RightShift;
-    if (m & KMOD_LSHIFT) bits |= LeftShift;
-    if (m & KMOD_LCTRL) bits |= LeftCtrl;
-    if (m & KMOD_RCTRL) bits |= RightCtrl;
-    if (m & KMOD_LALT) bits |= LeftAlt;
-    if (m & KMOD_RALT) bits |= RightAlt;
-    return bits;
+    return modifierBits(SDL_GetModState());
 }
 
 std::uint32_t ticks() {

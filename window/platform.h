@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace zarnia::platform {
 
@@ -86,13 +87,24 @@ struct Event {
     int code = 0;
     unsigned button = 0;
     bool repeat = false;
+    // Key and Char: the modifier bits (as modifierState) that the keyboard held when the key went
+    // down, not when the event is taken, which may be after the modifiers were released.
+    unsigned modifiers = 0;
     std::uint32_t timestamp = 0;  // tick count when the event was queued
 };
 
-// Takes the next event without waiting; false when none is pending.
-bool pollEvent(Event& event);
-// Sleeps until an event is pending (or a short safety interval passes).
+// Which events a take accepts now (none given: all); the others wait, in their order.
+using EventFilter = std::function<bool(const Event& event)>;
+// Takes the next event the filter accepts without waiting; false when none is pending. Timer
+// ticks go first: a backlog of input never holds the timers back. A key's auto-repeat is dropped
+// while an earlier repeat of it still waits, so a held key never piles up work.
+bool pollEvent(Event& event, const EventFilter& accept = {});
+// Sleeps until a new event arrives (or a short safety interval passes); called after pollEvent
+// found nothing it could take.
 void waitEvent();
+// From now on SIGINT and SIGTERM (Ctrl+C at the terminal, a kill) arrive as a quit request with
+// the given code instead of ending the process at once; a second one ends it at once.
+void quitOnInterrupt(int code);
 // Queues a quit request that ends the program with code when it is taken.
 void postQuit(int code);
 // The modifier bits (1 right Shift, 2 left Shift, 4 left Ctrl, 8 right Ctrl, 16 left Alt,

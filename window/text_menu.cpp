@@ -138,7 +138,8 @@ int TextMenu::formatItem(int index) {
     MenuItem& item = items[index];
     item.kind = StringKind;
     const char* text = item.text ? item.text : "";
-    const char* percent = std::strchr(text, '%');
+    // Only an entry with a value has a conversion: a text line or an action shows every "%".
+    const char* percent = item.value ? std::strchr(text, '%') : nullptr;
     int label = percent ? charsBefore(text, percent) : charCount(text);
     std::size_t length = std::strlen(text);
 

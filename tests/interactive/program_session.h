@@ -128,21 +128,22 @@ class ProgramSession {
         return id < at ? tree.substr(id, tree.find(' ', id) - id) : std::string{};
     }
 
-    // Answers the question asked after a key in window with a key (Return: OK): in the system's
-    // box when one with the caption appears, otherwise in the box the window shows itself.
-    void answer(const std::string& window, const std::string& caption,
+    // Answers the question asked after a key in window with a key (Return: OK). The program asks
+    // in the window itself; a system box of that caption would be a fault (its fonts may lack
+    // Cyrillic), so none is looked for here (see systemBoxAppears).
+    void answer(const std::string& window, const std::string& /*caption*/,
                 const std::string& key = "Return") {
-        auto end = std::chrono::steady_clock::now() + paced(3000);
+        pause(700);
+        keys(window, {key});
+    }
+    // Whether a separate top-level window with the caption shows up within ms (a system box).
+    static bool systemBoxAppears(const std::string& caption, int ms = 1500) {
+        auto end = std::chrono::steady_clock::now() + paced(ms);
         while (std::chrono::steady_clock::now() < end) {
-            std::string box = anyWindowNamed(caption);
-            if (!box.empty()) {
-                pause(300);
-                keys(box, {key});
-                return;
-            }
+            if (!anyWindowNamed(caption).empty()) return true;
             pause(100);
         }
-        keys(window, {key});
+        return false;
     }
 
     bool running() {

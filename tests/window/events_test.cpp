@@ -138,12 +138,12 @@ TEST_F(KeyTest, QueuedKeysKeepTheModifiersTheyCameWith) {
     pushKey(w, SDLK_DOWN);
     drain();
     SDL_SetModState(KMOD_NONE);
-    // While further keys wait, modifiers tells those of the key being handled.
+    // modifiers tells those held when the key last taken went down, not the live state.
     EXPECT_EQ(getKey(&w), KeyUp);
     EXPECT_EQ(modifiers(&w), LeftShift);
     EXPECT_EQ(getKey(&w), KeyDown);
-    EXPECT_EQ(modifiers(&w), 0u);  // nothing waits: the live state
-    EXPECT_EQ(w.keys[w.keyRead].modifiers, RightCtrl);
+    EXPECT_EQ(modifiers(&w), RightCtrl);
+    EXPECT_EQ(liveModifiers(), 0u);
     EXPECT_TRUE(seenCodes.empty());  // held keys are not dispatched
 }
 
@@ -184,10 +184,17 @@ TEST_F(KeyTest, HeldFunctionKeyCountsOnceHeldArrowRepeats) {
     pushKey(w, SDLK_F5, true);
     pushKey(w, SDLK_F5, true);
     pushKey(w, SDLK_UP);
+    drain();
     pushKey(w, SDLK_UP, true);
+    drain();
     pushKey(w, SDLK_UP, true);
     drain();
     EXPECT_EQ(seenCodes, (std::vector<int>{KeyF5, KeyUp, KeyUp, KeyUp}));
+    // Repeats that come faster than they are handled do not pile up: one waits at a time.
+    seenCodes.clear();
+    for (int i = 0; i < 10; ++i) pushKey(w, SDLK_DOWN, true);
+    drain();
+    EXPECT_EQ(seenCodes, std::vector<int>{KeyDown});
 }
 
 TEST_F(KeyTest, CtrlWithLetterGivesControlCharacters) {
@@ -204,6 +211,98 @@ TEST_F(KeyTest, WaitKeyQueuesWithoutDispatching) {
     EXPECT_EQ(waitKey(&w), 'x');
     EXPECT_TRUE(seenCodes.empty());
     EXPECT_FALSE(w.keysHeld);
+}
+
+TEST_F(KeyTest, ModifiersAreThoseHeldWhenTheKeyWentDown) {
+    // Shift released before the program takes the key (a quick Shift+Delete): still Shift.
+    SDL_SetModState(KMOD_LSHIFT);
+    pushKey(w, SDLK_DELETE);
+    pushText(w, "x");
+    SDL_SetModState(KMOD_NONE);
+    drain();
+    EXPECT_EQ(seenCodes, (std::vector<int>{KeyDelete, 'x'}));
+    EXPECT_EQ(seenModifiers, (std::vector<unsigned>{LeftShift, LeftShift}));
+}
+
+// A handler that processes messages while it runs, as a menu or a long sea step does: the keys
+// that come meanwhile wait until it has ended, then are handled one by one, none inside another.
+struct Nesting {
+    int depth = 0, deepest = 0;
+    std::vector<int> codes;
+    std::vector<int> depthAtKey;  // handlers running (key or timer) when each key was handled
+};
+Nesting nesting;
+
+TEST_F(KeyTest, KeysThatComeWhileAHandlerRunsWaitForItsEnd) {
+    nesting = Nesting{};
+    // A key handler that processes every pending message, as the modifiers query once did.
+    w.onKey = [](int code) {
+        nesting.depthAtKey.push_back(nesting.depth);
+        nesting.deepest = std::max(nesting.deepest, ++nesting.depth);
+        nesting.codes.push_back(code);
+        drain();
+        --nesting.depth;
+        return true;
+    };
+    // A burst of 100 keys (an auto-repeat with 99 repeats of the first key behind it counts as
+    // one, plus the typed ones): each handled after the one before, none lost.
+    for (int i = 0; i < 100; ++i) pushKey(w, SDLK_LEFT);
+    pushKey(w, SDLK_RIGHT);
+    for (int i = 0; i < 20; ++i) pushKey(w, SDLK_RIGHT, true);
+    pushText(w, "z");
+    drain();
+    EXPECT_EQ(nesting.deepest, 1);
+    ASSERT_EQ(nesting.codes.size(), 100u + 2u + 1u);
+    EXPECT_EQ(nesting.codes[100], KeyRight);
+    EXPECT_EQ(nesting.codes[101], KeyRight);  // the repeats that waited together count once
+    EXPECT_EQ(nesting.codes.back(), 'z');     // in the order typed
+    w.onKey = recordKey;
+}
+
+TEST_F(KeyTest, AKeyIsNeverHandledInsideATimerTick) {
+    nesting = Nesting{};
+    w.onKey = [](int code) {
+        nesting.depthAtKey.push_back(nesting.depth);
+        nesting.codes.push_back(code);
+        return true;
+    };
+    // The tick takes a key that arrives while it processes messages (a long catch-up of the sea).
+    bool ticked = false;
+    setTimer(&w, 10, [this, &ticked](Window*) {
+        if (ticked) return false;
+        ticked = true;
+        ++nesting.depth;
+        pushKey(w, SDLK_F4);
+        drain();
+        EXPECT_TRUE(nesting.codes.empty()) << "the key waits for the tick's end";
+        --nesting.depth;
+        return false;
+    });
+    EXPECT_TRUE(pumpUntil([] { return !nesting.codes.empty(); }, 5000));
+    stopTimer(&w);
+    EXPECT_EQ(nesting.codes, std::vector<int>{KeyF4});
+    EXPECT_EQ(nesting.depthAtKey, std::vector<int>{0});
+    w.onKey = recordKey;
+}
+
+TEST_F(KeyTest, AWindowsMessagesAreTakenWithoutTheOthers) {
+    Window other(nullptr, 320, 100, 200, 150);
+    std::vector<int> otherCodes;
+    other.onKey = [&otherCodes](int code) {
+        otherCodes.push_back(code);
+        return true;
+    };
+    pushText(other, "a");
+    pushText(w, "b");
+    pushText(other, "c");
+    // Only w's messages: the other window's keys stay queued, in their order.
+    while (pumpMessage(&w)) {
+    }
+    EXPECT_EQ(seenCodes, std::vector<int>{'b'});
+    EXPECT_TRUE(otherCodes.empty());
+    drain();
+    EXPECT_EQ(otherCodes, (std::vector<int>{'a', 'c'}));
+    EXPECT_TRUE(alive(&w));
 }
 
 TEST(EventDeathTest, CtrlCEndsTheProgramWithCode3) {

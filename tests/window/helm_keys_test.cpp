@@ -328,50 +328,24 @@ TEST(HelmKeys, HullWindowPictureAndCameraKeys) {
     EXPECT_EQ(h.origin(), Point{});
 }
 
-TEST(HelmKeys, EscapeClosesAWindowOnlyAfterOk) {
-    struct Case {
-        bool seaWindow;
-        const char* caption;
-        const char* text;
-    };
-    const Case cases[] = {
-        {false, " Zarnia :: Ship", "Завершение вычислений"},
-        {true, " Vorlen :: Sea", "Завершение эксперимента"},
-    };
-    for (const Case& c : cases) {
+// Escape asks in the window itself, with the program's glyphs (never the system's box, whose
+// fonts may lack Cyrillic): Escape there is Cancel, Enter OK; only OK closes that window.
+TEST(HelmKeys, EscapeAsksInTheWindowAndClosesItOnlyAfterOk) {
+    for (bool seaWindow : {false, true}) {
         HelmWindows w;
-        Window& v = c.seaWindow ? static_cast<Window&>(*w.sea) : *w.hull;
-        Window& other = c.seaWindow ? static_cast<Window&>(*w.hull) : *w.sea;
-        answerOk = false;
-        w.press(v, SDLK_ESCAPE);
-        EXPECT_EQ(askedCaption, c.caption);
-        EXPECT_EQ(askedText, c.text);
+        Window& v = seaWindow ? static_cast<Window&>(*w.sea) : *w.hull;
+        Window& other = seaWindow ? static_cast<Window&>(*w.hull) : *w.sea;
+        pushKey(v, SDLK_ESCAPE);
+        pushKey(v, SDLK_ESCAPE);  // answers the window's own box: Cancel
+        w.settle();
         EXPECT_NE(v.surface(), nullptr) << "Cancel leaves the window open";
-
-        answerOk = true;
-        w.press(v, SDLK_ESCAPE);
-        EXPECT_EQ(v.surface(), nullptr) << c.caption;
+        pushKey(v, SDLK_ESCAPE);
+        pushKey(v, SDLK_RETURN);  // OK
+        w.settle();
+        EXPECT_EQ(v.surface(), nullptr);
         EXPECT_NE(other.surface(), nullptr);
+        EXPECT_TRUE(askedCaption.empty()) << "the system's box was asked: " << askedCaption;
     }
-}
-
-// Where the system's box cannot be shown, the window asks itself: Escape there is Cancel, Enter OK.
-platform::Answer noSystemBox(const char*, const char*) {
-    return platform::Answer::NotShown;
-}
-
-TEST(HelmKeys, WithoutTheSystemsBoxTheWindowAsksItself) {
-    HelmWindows w;
-    platform::setQuestionBoxFunction(noSystemBox);
-    pushKey(*w.hull, SDLK_ESCAPE);
-    pushKey(*w.hull, SDLK_ESCAPE);  // answers the window's own box: Cancel
-    w.settle();
-    EXPECT_NE(w.hull->surface(), nullptr);
-    pushKey(*w.hull, SDLK_ESCAPE);
-    pushKey(*w.hull, SDLK_RETURN);  // OK
-    w.settle();
-    EXPECT_EQ(w.hull->surface(), nullptr);
-    platform::setQuestionBoxFunction(answerQuestion);
 }
 
 TEST(HelmKeys, ExportMenuWritesTheChosenFormatBesideTheHull) {

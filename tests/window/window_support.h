@@ -52,7 +52,14 @@ inline void pushKey(const Window& w, SDL_Keycode sym, bool repeat = false,
     SDL_PushEvent(&e);
 }
 
+// Typed text, after the key-down event that a keyboard sends first (with the modifiers held).
 inline void pushText(const Window& w, const char* utf8) {
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.windowID = idOf(w);
+    down.key.state = SDL_PRESSED;
+    down.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
+    SDL_PushEvent(&down);
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     e.text.windowID = idOf(w);
