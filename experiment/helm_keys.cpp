@@ -1,8 +1,10 @@
 #include "experiment/helm_keys.h"
 
 #include <cstdio>
+#include <string>
 
 #include "console/alert.h"
+#include "console/console.h"
 #include "experiment/experiment.h"
 #include "experiment/protocol.h"
 #include "experiment/settings_menus.h"
@@ -107,8 +109,17 @@ void exportMenu(HullView& view) {
     // Escape (27) or a closed window (0) writes nothing.
     if (!exportExtension(choice)) return;
     Hull& hull = view.experiment.hull;
-    // The user chose to write: a file that cannot be written is said, and the experiment goes on.
-    if (!exportHull(hull, choice)) alert("~ Модель корпуса не записана: %s", hull.hullPath.c_str());
+    // The user chose to write: a file that cannot be written is said, and the experiment goes on;
+    // what was written, and where, goes on the console's line of notes.
+    std::string written = exportHullFiles(hull, choice, consoleWidth() - 2);
+    if (written.empty()) {
+        alert("~ Модель корпуса не записана: %s", hull.hullPath.c_str());
+        return;
+    }
+    setInk(10);
+    printField(2, 9, 0, "%s", written.c_str());
+    setColor(7);
+    flushConsole();
 }
 
 // F3: another hull through the file dialog, the experiment restarted with it.

@@ -458,4 +458,31 @@ MaterialLibraryResult placeMaterialLibrary(const std::string& objPath, std::stri
     return MaterialLibraryResult::Written;
 }
 
+std::string exportHullFiles(Hull& hull, int choice, int width) {
+    if (!exportHull(hull, choice)) return {};
+    const std::string prefix = "  <= модель корпуса записана: ";
+    std::string suffix;
+    if (choice == ExportObj) {
+        // The OBJ file names its material library: it is put beside the file unless the user's
+        // own is there.
+        std::string mtlPath;
+        switch (placeMaterialLibrary(hull.hullPath, mtlPath)) {
+            case MaterialLibraryResult::Written:
+                suffix = std::string(" и ") + MaterialLibraryName;
+                break;
+            case MaterialLibraryResult::AlreadyThere:
+                break;
+            case MaterialLibraryResult::Failed:
+                suffix = std::string(", ") + MaterialLibraryName + " не записан";
+                break;
+        }
+    }
+    // A path too long for the line keeps its end: the file's name and its nearest folders.
+    const char* path = hull.hullPath.c_str();
+    int room = width - charCount(prefix.c_str()) - charCount(suffix.c_str());
+    int length = charCount(path);
+    if (length > room && room > 1) return prefix + "…" + charAt(path, length - room + 1) + suffix;
+    return prefix + path + suffix;
+}
+
 }  // namespace zarnia

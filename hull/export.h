@@ -74,4 +74,10 @@ enum class MaterialLibraryResult { Written, AlreadyThere, Failed };
 // is there already (which is never overwritten); mtlPath receives its path.
 MaterialLibraryResult placeMaterialLibrary(const std::string& objPath, std::string& mtlPath);
 
+// The files of the hull window's export: the file of a choice as exportHull writes it and,
+// beside an OBJ file, the material library unless one is there already. Returns the line that
+// tells the user what was written and where, at most width characters (a long path loses its
+// beginning); empty when the model's file could not be written.
+std::string exportHullFiles(Hull& hull, int choice, int width);
+
 }  // namespace zarnia

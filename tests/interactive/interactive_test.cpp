@@ -105,6 +105,11 @@ TEST(Interactive, WavesMenusModelAndExportInTheComputationalSea) {
     EXPECT_NE(protocol.find("ζ=3.82 м"), std::string::npos) << protocol;
     EXPECT_NE(protocol.find("Гидромеханика[2]"), std::string::npos) << protocol;
     EXPECT_TRUE(std::filesystem::exists(p.folder / "Ship.obj"));
+    // Its material library beside it, and one console line saying so.
+    EXPECT_TRUE(std::filesystem::exists(p.folder / "Zarnia.mtl"));
+    EXPECT_NE(p.console().find("<= модель корпуса записана: Ship.obj и Zarnia.mtl"),
+              std::string::npos)
+        << p.console();
 }
 
 // Numbers the menus refuse: 9e99 as the wind wave's length, "nan" as a damping factor. The

@@ -6,16 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "console/alert.h"
+#include "console/console.h"
 #include "console/text.h"
 #include "experiment/protocol.h"
 #include "experiment_windows.h"
 #include "hull/export.h"
+#include "hull/hull_file.h"
 #include "hull/sample_hull.h"
 
 namespace windowtest {
@@ -351,30 +354,54 @@ TEST(HelmKeys, EscapeAsksInTheWindowAndClosesItOnlyAfterOk) {
 TEST(HelmKeys, ExportMenuWritesTheChosenFormatBesideTheHull) {
     struct Case {
         std::vector<SDL_Keycode> menuKeys;
-        const char* file;  // null: nothing written
+        const char* file;     // null: nothing written
+        const char* library;  // the material library written beside it, or null
+        bool ownLibrary;      // the user's own library is there already
     };
     const Case cases[] = {
-        {{SDLK_RETURN}, "Zarnia.obj"},
-        {{SDLK_DOWN, SDLK_RETURN}, "Zarnia.dc2"},
-        {{SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, "Zarnia.dc3"},
-        {{SDLK_ESCAPE}, nullptr},
+        {{SDLK_RETURN}, "Zarnia.obj", "Zarnia.mtl", false},
+        {{SDLK_RETURN}, "Zarnia.obj", nullptr, true},
+        {{SDLK_DOWN, SDLK_RETURN}, "Zarnia.dc2", nullptr, false},
+        {{SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, "Zarnia.dc3", nullptr, false},
+        {{SDLK_ESCAPE}, nullptr, nullptr, false},
     };
     for (const Case& c : cases) {
         HelmWindows w;
+        if (c.ownLibrary) writeFile(w.folder / "Zarnia.mtl", "my own materials");
         // The menu runs its own loop inside the F2 handler and takes the keys queued after F2.
         pushKey(*w.hull, SDLK_F2);
         for (SDL_Keycode k : c.menuKeys) pushKey(*w.hull, k);
         w.settle();
         std::set<std::string> files = w.folder.files();
-        EXPECT_EQ(files.size(), c.file ? 2u : 1u) << "only the hull and the export";
+        std::size_t written = (c.file != nullptr) + (c.library != nullptr) + c.ownLibrary;
+        EXPECT_EQ(files.size(), 1 + written) << "only the hull and what was written";
+        // One line on the console says what was written and where.
+        std::string note = consoleLine(9);
         if (c.file) {
             ASSERT_TRUE(files.count(c.file)) << c.file;
             std::string text = readFile(w.folder / c.file);
             EXPECT_EQ(text, exportText(w.ex.hull, ExportChoice(c.menuKeys.size()), c.file));
+            EXPECT_EQ(note, std::string("   <= модель корпуса записана: ") + c.file +
+                                (c.library ? " и Zarnia.mtl" : ""));
+        } else {
+            EXPECT_EQ(note, "");
         }
+        if (c.library) EXPECT_EQ(readFile(w.folder / c.library), materialLibraryText());
+        if (c.ownLibrary) EXPECT_EQ(readFile(w.folder / "Zarnia.mtl"), "my own materials");
         EXPECT_EQ(infoText, "");
         EXPECT_NE(w.hull->surface(), nullptr);
     }
+    // A long path keeps its end within the console's line.
+    Hull hull;
+    ASSERT_TRUE(readHullText(hull, sampleHullText()));
+    ScratchFolder folder;
+    std::string deep = folder / std::string(80, 'd');
+    std::filesystem::create_directory(deep);
+    hull.hullPath = deep + "/Zarnia.vsl";
+    std::string note = exportHullFiles(hull, ExportDc2, 90);
+    EXPECT_EQ(charCount(note.c_str()), 90);
+    EXPECT_TRUE(note.ends_with("ddd/Zarnia.dc2")) << note;
+    EXPECT_NE(note.find(": …d"), std::string::npos) << note;
 }
 
 TEST(HelmKeys, FailedExportIsReportedAndTheExperimentGoesOn) {
