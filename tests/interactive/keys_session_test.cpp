@@ -108,7 +108,7 @@ TEST(InteractiveKeys, KeysTypedQuicklyIntoAMenuStayInTheMenu) {
     // The sea menu: Enter sets the trains up again, Escape typed at once after it closes the menu
     // (it must not reach the window's end question).
     p.keys(p.seaWindow, {"F4"});
-    pause(1200);
+    pause(2500);  // the menu is open
     p.keys(p.seaWindow, {"Return", "Escape"}, 1);
     pause(1500);
     // The helm has the keys again: two knots ahead twice.

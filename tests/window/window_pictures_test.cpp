@@ -46,9 +46,12 @@ TEST(PicturesTool, APictureThatCannotBeWrittenIsReportedOnceWithItsReason) {
     writeFile(folder / "file", "");
     std::string out = folder / "file/below";
     EXPECT_EQ(runPictures(folder, "--all --out " + out), 1);
-    EXPECT_EQ(readFile(folder / "errors.txt"), "zarnia_pictures: cannot write " + out +
-                                                    "/hull.png: " + std::strerror(ENOTDIR) +
-                                                    "\n");
+    // One line (a sanitizer build may add its leak checker's report below it).
+    std::string errors = readFile(folder / "errors.txt");
+    std::string line =
+        "zarnia_pictures: cannot write " + out + "/hull.png: " + std::strerror(ENOTDIR) + "\n";
+    EXPECT_EQ(errors.substr(0, line.size()), line) << errors;
+    EXPECT_EQ(errors.find("cannot write", line.size()), std::string::npos) << errors;
     EXPECT_EQ(readFile(folder / "out.txt"), "");
 }
 
