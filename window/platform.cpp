@@ -734,12 +734,22 @@ bool pollEvent(Event& event, const EventFilter& accept) {
         return true;
     };
     auto accepted = [&](const Event& e) { return !accept || accept(e); };
+    auto isTick = [](const Event& e) {
+        return e.kind == EventKind::WindowTimer || e.kind == EventKind::ProgramTimer;
+    };
+    // Ticks and the other events take turns: a backlog of input does not hold the timers back,
+    // and timers whose handlers take longer than their interval do not shut input out.
+    static bool tickLast = false;
     for (auto it = pending.begin(); it != pending.end(); ++it)
-        if ((it->kind == EventKind::WindowTimer || it->kind == EventKind::ProgramTimer) &&
-            accepted(*it))
+        if (isTick(*it) != tickLast && accepted(*it)) {
+            tickLast = isTick(*it);
             return take(it);
+        }
     for (auto it = pending.begin(); it != pending.end(); ++it)
-        if (accepted(*it)) return take(it);
+        if (accepted(*it)) {
+            tickLast = isTick(*it);
+            return take(it);
+        }
     return false;
 }
 

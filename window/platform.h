@@ -96,8 +96,9 @@ struct Event {
 // Which events a take accepts now (none given: all); the others wait, in their order.
 using EventFilter = std::function<bool(const Event& event)>;
 // Takes the next event the filter accepts without waiting; false when none is pending. Timer
-// ticks go first: a backlog of input never holds the timers back. A key's auto-repeat is dropped
-// while an earlier repeat of it still waits, so a held key never piles up work.
+// ticks and other events take turns, so that neither a backlog of input nor timers that are
+// always due shut the other out. A key's auto-repeat is dropped while an earlier repeat of it
+// still waits, so a held key never piles up work.
 bool pollEvent(Event& event, const EventFilter& accept = {});
 // Sleeps until a new event arrives (or a short safety interval passes); called after pollEvent
 // found nothing it could take.

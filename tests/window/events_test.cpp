@@ -285,6 +285,21 @@ TEST_F(KeyTest, AKeyIsNeverHandledInsideATimerTick) {
     w.onKey = recordKey;
 }
 
+TEST_F(KeyTest, ATimerAlwaysDueDoesNotShutKeysOut) {
+    // A tick that takes longer than its interval: the next one is due before it ends.
+    int ticks = 0;
+    setTimer(&w, 5, [&ticks](Window*) {
+        ++ticks;
+        platform::sleep(20);
+        return false;
+    });
+    EXPECT_TRUE(pumpUntil([&ticks] { return ticks >= 3; }, 5000));
+    pushText(w, "k");
+    EXPECT_TRUE(pumpUntil([] { return !seenCodes.empty(); }, 3000));
+    stopTimer(&w);
+    EXPECT_EQ(seenCodes, std::vector<int>{'k'});
+}
+
 TEST_F(KeyTest, AWindowsMessagesAreTakenWithoutTheOthers) {
     Window other(nullptr, 320, 100, 200, 150);
     std::vector<int> otherCodes;
