@@ -115,6 +115,24 @@ MenuNumber hullMenuNumber(const Hull& hull, int index) {
     return {};
 }
 
+std::string seaMenuRefusal(const Field& field, int index, double value, const char* typed) {
+    MenuNumber number = seaMenuNumber(field, index);
+    std::string refusal = menuRefusal(number, value, typed);
+    int column = (index - FirstTrainEntry) % TrainEntryStep;
+    if (!refusal.empty() || number.name.empty() || index == DistanceEntry || column != 0)
+        return refusal;
+    // The wavelength of one train: the three trains' grids and the sea grid they ask for.
+    TrainSetting settings[3] = {};
+    for (int k = 0; k < 3; ++k) settings[k].wavelength = field.trains[k].length;
+    settings[(index - FirstTrainEntry) / TrainEntryStep].wavelength = value;
+    double nodes = seaNodes(field, settings);
+    if (nodes <= MaxSeaNodes) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f узлов, предел %.0f", nodes, MaxSeaNodes);
+    return "  >>> сетки моря " + std::string(text) + ", значение прежнее: " + number.name + ": «" +
+           trimmed(typed) + "»";
+}
+
 std::string menuRefusal(const MenuNumber& field, double value, const char* typed) {
     std::string what = (field.name.empty() ? "" : field.name + ": ") + "«" + trimmed(typed) + "»";
     if (!std::isfinite(value)) return "  >>> не число, значение прежнее: " + what;

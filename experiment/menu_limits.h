@@ -32,6 +32,11 @@ MenuNumber hullMenuNumber(const Hull& hull, int index);
 // it is: a number that is not finite is never taken, whatever the field.
 std::string menuRefusal(const MenuNumber& field, double value, const char* typed);
 
+// The sea menu's refusal of the number typed into entry index: that of menuRefusal, and for a
+// wavelength also a sea whose grids would exceed MaxSeaNodes in all with it, the other trains as
+// they stand (the total the scenario reader refuses too). Found before anything is allocated.
+std::string seaMenuRefusal(const Field& field, int index, double value, const char* typed);
+
 // The console line of the menus' and the scenario's refusals.
 constexpr int RefusalRow = 9;
 

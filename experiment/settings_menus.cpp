@@ -47,10 +47,9 @@ bool ends(int result) {
     return result == Cancelled || result == WindowClosed || result < 0;
 }
 
-// Whether a number typed into a menu field is taken; a refused one is named on the console's
-// line of refusals, as the scenario's refused lines are.
-bool takeMenuNumber(const MenuNumber& field, double value, const char* typed) {
-    std::string refusal = menuRefusal(field, value, typed);
+// Whether a number typed into a menu field is taken (refusal empty); a refused one is named on
+// the console's line of refusals, as the scenario's refused lines are.
+bool takeMenuNumber(const std::string& refusal) {
     if (refusal.empty()) return true;
     setColor(78);
     printAt(2, RefusalRow, "%s", refusal.c_str());
@@ -162,7 +161,7 @@ void seaMenu(SeaView& view) {
     };
     TextMenu menu(items, static_cast<int>(std::size(items)), &view, -2, -1);
     menu.accept = [&field](int index, double value, const char* typed) {
-        return takeMenuNumber(seaMenuNumber(field, index), value, typed);
+        return takeMenuNumber(seaMenuRefusal(field, index, value, typed));
     };
     int start = -1;
     for (;;) {
@@ -259,7 +258,7 @@ void hullMenu(HullView& view) {
     };
     TextMenu menu(items, static_cast<int>(std::size(items)), &view, 1, 1);
     menu.accept = [&h](int index, double value, const char* typed) {
-        return takeMenuNumber(hullMenuNumber(h, index), value, typed);
+        return takeMenuNumber(menuRefusal(hullMenuNumber(h, index), value, typed));
     };
     int start = -1;
     for (;;) {

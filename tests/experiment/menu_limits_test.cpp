@@ -9,6 +9,7 @@
 #include <string>
 
 #include "experiment/experiment.h"
+#include "experiment/scenario.h"
 #include "hull/hull_file.h"
 #include "hull/sample_hull.h"
 
@@ -53,6 +54,53 @@ TEST(MenuLimits, SeaMenuTakesFiniteNumbersWithinEachFieldsLimits) {
               "  >>> вне пределов 1…2000 м, значение прежнее: длина волны «Вал»: «9e99»");
     EXPECT_EQ(menuRefusal(seaMenuNumber(ex.field, 14), 400, " 400"),
               "  >>> вне пределов -360…360°, значение прежнее: направление A «Зыбь»: «400»");
+}
+
+// Wavelengths each within the field's limits whose grids together exceed the sea's bound: the
+// menu refuses the one that would take the sea beyond it, as the scenario reader refuses the
+// same sea, before a train is set up.
+TEST(MenuLimits, SeaMenuRefusesAWavelengthWhoseSeaExceedsTheNodeBound) {
+    Experiment ex;  // the sea area 800 × 720 m; the trains 64, 100 and 160 m
+    WaveTrain* t = ex.field.trains;
+    struct Typed {
+        double lengths[3];  // the trains as they stand (the menu stores a taken λ in its train)
+        int index;
+        double value;
+        bool taken;
+    };
+    const Typed cases[] = {
+        // one train of 1 m: 7.4 million nodes with its sea grid twice as fine
+        {{64, 100, 160}, 6, 1, true},
+        // a second one: 8.9 million
+        {{1, 100, 160}, 11, 1, false},
+        {{1, 100, 160}, 11, 3, true},
+        {{1, 100, 160}, 16, 1, false},
+        // the train typed into replaces its own wavelength, not another's
+        {{1, 100, 160}, 6, 1, true},
+        {{100, 1, 160}, 11, 2000, true},
+        // the other numbers of a train, and the eye's distance after the trains, are no
+        // wavelengths
+        {{1, 100, 160}, 12, 0.5, true},
+        {{1, 100, 160}, 18, 2, true},
+        {{1, 100, 160}, 21, -640, true},
+    };
+    for (const Typed& c : cases) {
+        for (int k = 0; k < 3; ++k) t[k].length = c.lengths[k];
+        std::string why = seaMenuRefusal(ex.field, c.index, c.value, "x");
+        EXPECT_EQ(why.empty(), c.taken) << c.index << " " << c.value << ": " << why;
+        // The scenario reader refuses the same sea.
+        TrainSetting sea[3];
+        for (int k = 0; k < 3; ++k) sea[k] = {t[k].length, 0.5, 0};
+        if (c.index == 6 || c.index == 11 || c.index == 16)
+            sea[(c.index - 6) / 5].wavelength = c.value;
+        EXPECT_EQ(seaRefusal(ex.field, sea, ScenarioLines{}).empty(), c.taken) << c.index;
+    }
+    EXPECT_EQ(seaMenuRefusal(ex.field, 16, 1, " 1 "),
+              "  >>> сетки моря 8894205 узлов, предел 8000000, значение прежнее: длина волны "
+              "«Вал»: «1»");
+    // The fields' own limits come first.
+    EXPECT_EQ(seaMenuRefusal(ex.field, 16, 0.2, "0.2"),
+              "  >>> вне пределов 1…2000 м, значение прежнее: длина волны «Вал»: «0.2»");
 }
 
 TEST(MenuLimits, HullMenuTakesStabilityDampingDraughtAndMinutesWithinLimits) {
