@@ -11,6 +11,7 @@
 #include "experiment/experiment.h"
 #include "experiment/scenario.h"
 #include "geometry/units.h"
+#include "hydro/motion.h"
 #include "window/colors.h"
 #include "window/drawing.h"
 #include "window/font.h"
@@ -35,8 +36,6 @@ constexpr double SeaCardAspect = 1.25;
 constexpr int StateColumn = 1, StateRow = -7;
 // The recorder's two panels, each seven lines high, right of the card.
 constexpr int RecorderColumn = 25, UpperPanelRow = -1, LowerPanelRow = -8, PanelRows = 7;
-// The recorder appears once the histories hold this many entries.
-constexpr int RecorderEntries = 13;
 // Columns kept free right of the curves for the scale labels.
 constexpr int ScaleColumns = 12;
 
@@ -613,9 +612,8 @@ bool recorderSpan(const Experiment& ex, RecorderSpan& span) {
     double dt = f.timeDivisor != 0 ? f.timeStep / f.timeDivisor : 0;
     if (!(dt > 0)) return false;
     int n = count - 1;
-    double wanted = std::round(h.sampleLength / dt);
-    // At least one interval, at most the whole history.
-    int k = wanted >= 1 ? static_cast<int>(std::min(wanted, static_cast<double>(n))) : 1;
+    // At least one interval, at most the whole history (the motion step keeps the whole sample).
+    int k = std::min(sampleIntervals(h.sampleLength, dt), n);
     span.last = n;
     span.first = std::max(0, n - k);
     span.subStep = dt;

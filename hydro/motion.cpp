@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "console/console.h"
 #include "sea/field.h"
@@ -34,6 +35,18 @@ Point turnHorizontally(const Point& v, double a) {
 Point horizontalBow(const Tensor& t) { return cross(Ez, cross(t.x, Ez)); }
 
 }  // namespace
+
+int sampleIntervals(double sampleLength, double subStep) {
+    double intervals = subStep > 0 ? std::round(sampleLength / subStep) : 0;
+    if (!(intervals >= 1)) return 1;
+    // The last entry comes on top of them.
+    constexpr double Most = std::numeric_limits<int>::max() - 1;
+    return static_cast<int>(std::min(intervals, Most));
+}
+
+int historyEntries(double sampleLength, double subStep) {
+    return std::max(sampleIntervals(sampleLength, subStep) + 1, RecorderEntries);
+}
 
 void prepareDamping(Hull& hull, double subStep) {
     double h = subStep / 2;
@@ -159,7 +172,10 @@ Hull& moveShip(Hull& hull, const Field& field, double& lastReport, bool altHeld)
         moveTo(2, 22);
     }
 
-    // Histories.
+    // Histories, as far back as they are read.
+    const int kept = historyEntries(h.sampleLength, dt);
+    for (PointList* history : {&h.track, &h.velocities, &h.attitudes, &h.rotations, &h.courseLog})
+        history->keepLast(kept);
     h.rotations.append(w);
     Point attitude{heel, trim, yaw};
     wrapAngle(attitude.x);

@@ -1,6 +1,7 @@
 // The ship's motion after each hydrostatic pass: velocities from the force and moment sums,
 // limits and damping, speed towards the ordered speed, course keeping, the turn of the axes and
-// the advance of the position; five histories grow by one entry per sea sub-step.
+// the advance of the position; five histories grow by one entry per sea sub-step and keep what
+// their readers look back over.
 #pragma once
 
 #include "hull/hull.h"
@@ -10,13 +11,24 @@ namespace zarnia {
 
 class Field;
 
+// The recorder appears once the histories hold this many entries.
+constexpr int RecorderEntries = 13;
+
+// The intervals of Δt (subStep, s) the recorder shows for its sample length (s): the nearest whole
+// number, at least one; one for a sub-step that is not positive.
+int sampleIntervals(double sampleLength, double subStep);
+// The entries each motion history keeps: the recorder's sample and its last entry, and at least
+// the entries the recorder needs to appear. The motion step and the protocol look back three
+// entries, the sea's computed trains two, the CSV and the console one.
+int historyEntries(double sampleLength, double subStep);
 
 // Per-step damping multipliers from the damping factors: f (μ·Δt/2) with f (x) = (1 − e^(−x))/x,
 // and 1 for a zero factor (the limit of the formula).
 void prepareDamping(Hull& hull, double subStep);
 
 // One motion step of the sea sub-step. lastReport is the model time of the last console report
-// (the report line is printed once per model second); altHeld stops the course keeping.
+// (the report line is printed once per model second); altHeld stops the course keeping. The
+// histories keep historyEntries of the hull's sample length.
 Hull& moveShip(Hull& hull, const Field& field, double& lastReport, bool altHeld);
 
 }  // namespace zarnia

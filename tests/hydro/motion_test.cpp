@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <filesystem>
+#include <limits>
 #include <memory>
+#include <string>
 
+#include "experiment/experiment_fixture.h"
 #include "hydro/hydrostatics.h"
 #include "sea/field.h"
 #include "support/fixtures.h"
@@ -114,4 +119,105 @@ TEST(Motion, KinematicModelFollowsTheWaterplaneNormal) {
     EXPECT_NEAR(att.x, std::atan2(-hull->vW.y, hull->vW.z), 1e-12);  // heel
     EXPECT_NEAR(hull->rotations[-1].x, att.x / field->subStep, 1e-9);
     EXPECT_NEAR(hull->rotations[-1].y, att.y / field->subStep, 1e-9);
+}
+
+namespace {
+
+constexpr int HistoryCount = 5;
+std::array<PointList*, HistoryCount> historiesOf(Hull& h) {
+    return {&h.track, &h.velocities, &h.attitudes, &h.rotations, &h.courseLog};
+}
+
+// Entries of kept that differ from the entries the same history without a bound ends with.
+int differingTail(const PointList& kept, const PointList& all) {
+    int differing = 0;
+    for (int i = 1; i <= kept.count(); ++i) differing += !(kept[-i] == all[-i]);
+    return differing;
+}
+
+}  // namespace
+
+// A long run keeps only what the histories' readers look back over (the recorder's sample, or the
+// thirteen entries it needs to appear), in storage that does not grow with the run; the entries
+// kept are the last ones of histories that kept everything.
+TEST(MotionHistories, KeepTheRecordersSampleHoweverLongTheRun) {
+    auto field = calmSea();
+    auto hull = floatingHull();
+    prepareDamping(*hull, field->subStep);
+    hull->orderedSpeed = 5;
+    hull->course = 0.3;  // a turn towards it changes every history
+    hull->sampleLength = 30;
+    const double dt = field->subStep;
+    auto histories = historiesOf(*hull);
+    std::array<PointList, HistoryCount> all;
+    for (int k = 0; k < HistoryCount; ++k) all[k] = *histories[k];
+    double lastReport = std::numeric_limits<double>::infinity();
+    auto step = [&](int steps, int expectedCount) {
+        for (int i = 0; i < steps; ++i) {
+            moveShip(*hull, *field, lastReport, false);
+            for (int k = 0; k < HistoryCount; ++k) all[k].append((*histories[k])[-1]);
+        }
+        for (int k = 0; k < HistoryCount; ++k) {
+            EXPECT_EQ(histories[k]->count(), expectedCount) << k;
+            EXPECT_EQ(differingTail(*histories[k], all[k]), 0) << k;
+        }
+    };
+    // 78 minutes of 0.11785 s: the 30 s sample and its last entry.
+    const int kept = static_cast<int>(std::lround(30 / dt)) + 1;
+    EXPECT_EQ(historyEntries(30, dt), kept);
+    step(40000, kept);
+    for (PointList* h : histories) EXPECT_LE(h->capacity(), 3 * kept);
+    EXPECT_EQ(all[0].count(), 40001);
+    // A shorter sample forgets at the next step; a longer one keeps the entries from then on.
+    hull->sampleLength = 6;
+    step(1, historyEntries(6, dt));
+    hull->sampleLength = 60;
+    step(10, historyEntries(6, dt) + 10);
+    // Below the recorder's thirteen entries, or without a sub-step, the thirteen are kept.
+    EXPECT_EQ(historyEntries(0.5, dt), RecorderEntries);
+    EXPECT_EQ(historyEntries(std::numeric_limits<double>::quiet_NaN(), dt), RecorderEntries);
+    EXPECT_EQ(historyEntries(30, 0), RecorderEntries);
+    EXPECT_EQ(historyEntries(1e300, dt), std::numeric_limits<int>::max());
+}
+
+// The protocol, the computed sea and the ship's way are the same whether the histories keep a
+// short sample or everything: nothing reads further back than the sample.
+TEST(MotionHistories, AShortSampleLeavesTheExperimentAsEverythingKeptDoes) {
+    ScratchFolder folder;
+    QuietConsole console;
+    experimenttest::FixedClock clock;
+    struct Run {
+        std::string protocol;
+        std::array<PointList, HistoryCount> histories;
+        int steps = 0;
+    };
+    auto run = [&](const char* name, double sample) {
+        std::filesystem::path place = folder / name;
+        std::filesystem::create_directories(place);
+        writeFile(place / "Ship.vsl", std::string(sampleHullText()));
+        writeFile(place / "Ship.vil", "Море: 800 720 м, 2\n");  // the computed sea
+        Run r;
+        {
+            Experiment ex;
+            startExperiment(ex, place / "Ship.vsl");
+            ex.hull.sampleLength = sample;
+            experimenttest::runFor(ex, 60);
+            endExperiment(ex);
+            auto histories = historiesOf(ex.hull);
+            for (int k = 0; k < HistoryCount; ++k) r.histories[k] = *histories[k];
+            r.steps = ex.field.stepCount;
+        }
+        r.protocol = readFile(place / "Ship.vil");
+        return r;
+    };
+    Run sample = run("sample", 12), everything = run("everything", 3600);
+    ASSERT_GT(sample.steps, 500);
+    EXPECT_EQ(sample.steps, everything.steps);
+    // The reset's entry, then one a sub-step: as many as the steps counted.
+    EXPECT_EQ(everything.histories[0].count(), everything.steps);
+    EXPECT_EQ(sample.histories[0].count(), historyEntries(12, Experiment().field.subStep));
+    for (int k = 0; k < HistoryCount; ++k)
+        EXPECT_EQ(differingTail(sample.histories[k], everything.histories[k]), 0) << k;
+    EXPECT_NE(sample.protocol.find("успешное завершение"), std::string::npos);
+    EXPECT_EQ(sample.protocol, everything.protocol);
 }

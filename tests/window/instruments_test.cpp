@@ -167,7 +167,7 @@ TEST(InstrumentsText, TrimLabelsShowThePitchOfATrimmedShipOnce) {
     experimenttest::runFor(ex, 45);  // past the first sample of 30 s
     RecorderSpan span;
     ASSERT_TRUE(recorderSpan(ex, span));
-    ASSERT_GT(span.first, 0);
+    ASSERT_NEAR(span.span, 30, span.subStep);  // the whole sample, not the start of the run
     // The ship keeps her trim in calm water: the pitch the console shows is 2°.
     double pitch = ex.hull.attitudes[-1].y * 180 / Pi;
     ASSERT_NEAR(ex.hull.trim * 180 / Pi, 2, 1e-9);
@@ -175,6 +175,52 @@ TEST(InstrumentsText, TrimLabelsShowThePitchOfATrimmedShipOnce) {
     PitchLabels labels = recorderPitchLabels(ex, span);
     EXPECT_NEAR(labels.high, pitch, 0.2);
     EXPECT_NEAR(labels.low, pitch, 0.2);
+}
+
+// Over a run long past its sample the recorder shows the same entries, at the same span and with
+// the same labels, as from histories that kept everything; the histories keep that sample alone.
+TEST(InstrumentsText, RecorderOfALongRunReadsWhatAHistoryOfEverythingEndsWith) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string path = experimenttest::writeSampleHull(folder, "Ship");
+    writeFile(folder / "Ship.vil", "Море: 800 720 м, 2\nКорабль: , 14 узл\n");
+    Experiment ex;
+    startExperiment(ex, path);
+    ex.hull.sampleLength = 20;
+    // The same histories without a bound, in an experiment of their own.
+    Experiment all;
+    all.hull.sampleLength = ex.hull.sampleLength;
+    all.hull.trim = ex.hull.trim;
+    Hull& a = all.hull;
+    Hull& h = ex.hull;
+    a.track = h.track, a.velocities = h.velocities, a.attitudes = h.attitudes;
+    a.courseLog = h.courseLog;
+    ex.afterStep = [&] {
+        a.track.append(h.track[-1]), a.velocities.append(h.velocities[-1]);
+        a.attitudes.append(h.attitudes[-1]), a.courseLog.append(h.courseLog[-1]);
+    };
+    experimenttest::runFor(ex, 90);
+    ASSERT_EQ(a.track.count(), ex.field.stepCount);
+    EXPECT_LT(h.track.count(), a.track.count() / 3);
+
+    RecorderSpan shown, whole;
+    ASSERT_TRUE(recorderSpan(ex, shown));
+    ASSERT_TRUE(recorderSpan(all, whole));
+    EXPECT_EQ(whole.last, a.track.count() - 1);
+    EXPECT_EQ(shown.last - shown.first, whole.last - whole.first);
+    EXPECT_EQ(shown.span, whole.span);
+    EXPECT_NEAR(shown.span, 20, shown.subStep);
+    int differing = 0;
+    for (int j = 0; j <= shown.last - shown.first; ++j) {
+        int e = shown.first + j, w = whole.first + j;
+        differing += !(h.track[e] == a.track[w]) + !(h.velocities[e] == a.velocities[w]) +
+                     !(h.attitudes[e] == a.attitudes[w]) + !(h.courseLog[e] == a.courseLog[w]);
+    }
+    EXPECT_EQ(differing, 0);
+    PitchLabels labels = recorderPitchLabels(ex, shown);
+    PitchLabels wholeLabels = recorderPitchLabels(all, whole);
+    EXPECT_EQ(labels.high, wholeLabels.high);
+    EXPECT_EQ(labels.low, wholeLabels.low);
 }
 
 // ---- Pictures ----
