@@ -1,7 +1,12 @@
 #include "console/text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "console/memory.h"
@@ -463,6 +468,27 @@ std::string& setExtension(std::string& path, const char* extension) {
 void setFileDialog(FileDialog dialog) { installedDialog = dialog; }
 
 FileDialog fileDialog() { return installedDialog; }
+
+bool endOnWholeLine(int fd, long from) {
+    struct stat info;
+    if (from < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const off_t end = info.st_size;
+    if (end <= from) return true;
+    // Back from the end, a block at a time, to the last line feed at or after from.
+    char block[4096];
+    off_t cut = from;
+    for (off_t at = end; at > from && cut == from;) {
+        std::size_t n = static_cast<std::size_t>(std::min<off_t>(sizeof block, at - from));
+        at -= static_cast<off_t>(n);
+        if (::pread(fd, block, n, at) != static_cast<ssize_t>(n)) return false;
+        for (std::size_t i = n; i-- > 0;)
+            if (block[i] == '\n') {
+                cut = at + static_cast<off_t>(i) + 1;
+                break;
+            }
+    }
+    return cut == end || ::ftruncate(fd, cut) == 0;
+}
 
 std::FILE* openFile(std::string& name, const char* mode, const char* defaultExtension,
                     const char* filter, const char* title) {

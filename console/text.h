@@ -112,6 +112,11 @@ std::string& setExtension(std::string& path, const char* extension);
 
 // ---- Opening files ------------------------------------------------------------------------------
 
+// Cuts the open file after its last line feed at or after the byte offset from (at from when it
+// has none there), so that it ends on a whole line and nothing before from is touched. False when
+// the file cannot be read back or cut (a pipe, a terminal).
+bool endOnWholeLine(int fd, long from);
+
 // Opens a file, asking for its name when needed. name holds the UTF-8 name on entry and the chosen
 // name on return (unchanged when nothing was chosen). Unless title begins with "?" or name with
 // "*", the file is opened directly first; when that fails (or was skipped) the installed file

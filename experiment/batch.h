@@ -20,13 +20,15 @@ struct BatchOptions {
     double heelDegrees = 0;  // the heel the ship starts from, degrees, starboard positive
 };
 
-// The table's header line and one line of the sub-step just taken (after the motion step).
+// The table's header line and one line of the sub-step just taken (after the motion step);
+// false when the write failed (errno tells why).
 const char* csvHeader();
-void writeCsvLine(std::FILE* file, const Experiment& ex);
+bool writeCsvLine(std::FILE* file, const Experiment& ex);
 
 // The whole run: console, hull, sea and scenario, the sub-steps up to the model time asked for,
 // the end line and the protocol's summary. Returns the exit code: 0, 1 when the hull named cannot
-// be opened or the table cannot be written, 3 when interrupted.
+// be opened or the protocol or the table cannot be written (the run ends at the first failed
+// write), 3 when interrupted.
 int runBatch(const BatchOptions& options);
 
 }  // namespace zarnia

@@ -73,7 +73,7 @@ void restartExperiment(Experiment& ex, bool full) {
     Field& field = ex.field;
     layGrid(field);
     if (full || isComputational(field.seaMode)) {
-        if (protocolStamp(ex, true)) std::fputs(" ⇒ возобновление ⇒ 0\"[0]\n", ex.protocol.file);
+        if (protocolStamp(ex, true)) protocolWrite(ex.protocol, " ⇒ возобновление ⇒ 0\"[0]\n");
         field.modelTime = 0;
         field.elapsedHours = 0;
         field.stepCount = 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "hull/hull.h"
 #include "sea/field.h"
@@ -43,10 +44,24 @@ enum Measured : int {
     MeasuredCount
 };
 
+// What the user is to be told once about the experiment's files: a scenario file that was not
+// read, a protocol that is not kept or could not be written, a table that could not be written.
+struct FileNotice {
+    std::string path;    // the file
+    std::string text;    // what is wrong with it and what the run does, after the path
+    std::string stream;  // the whole line for the error stream, after "zarnia: "
+};
+
 // The protocol: the hull's own scenario file, open for the whole run, into which the record of
 // the experiment is written after the scenario lines.
 struct Protocol {
     std::FILE* file = nullptr;
+    std::string path;  // the file's path, for messages
+    // A write failed: the file was cut after its last whole line and closed, and the run goes on
+    // without a protocol.
+    bool lost = false;
+    // Not yet told (see tellFileNotices).
+    std::vector<FileNotice> notices;
     // Byte offset where the scenario lines end (after the first empty line, or the end of the
     // file). Nothing is ever written or cut before it.
     long scenarioEnd = 0;

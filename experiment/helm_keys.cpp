@@ -111,9 +111,11 @@ void exportMenu(HullView& view) {
     Hull& hull = view.experiment.hull;
     // The user chose to write: a file that cannot be written is said, and the experiment goes on;
     // what was written, and where, goes on the console's line of notes.
-    std::string written = exportHullFiles(hull, choice, consoleWidth() - 2);
+    std::string why;
+    std::string written = exportHullFiles(hull, choice, consoleWidth() - 2, &why);
     if (written.empty()) {
-        alert("~ Модель корпуса не записана: %s", hull.hullPath.c_str());
+        std::fprintf(stderr, "zarnia: cannot write %s: %s\n", hull.hullPath.c_str(), why.c_str());
+        alert("~ Модель корпуса не записана: %s: %s", hull.hullPath.c_str(), why.c_str());
         return;
     }
     setInk(10);
@@ -289,11 +291,10 @@ void toggleWaves(Experiment& ex) {
     ex.savedSeaModel = model;
     if (protocolStamp(ex, true)) {
         if (ex.savedSeaModel != 0) {
-            std::fprintf(ex.protocol.file, "  ⇒ исключение морского волнения [%d]",
-                         ex.savedSeaModel);
+            protocolPrint(ex.protocol, "  ⇒ исключение морского волнения [%d]",
+                          ex.savedSeaModel);
         } else if (field.seaModel() != 0) {
-            std::fprintf(ex.protocol.file, "  ⇒ возобновление: «%s»",
-                         SeaModelTexts[field.seaModel()]);
+            protocolPrint(ex.protocol, "  ⇒ возобновление: «%s»", SeaModelTexts[field.seaModel()]);
         }
     }
     restartExperiment(ex, false);

@@ -71,6 +71,7 @@ int runInteractive(const std::string& hullArgument) {
     // records as a batch run's is (no end line, no summary).
     setQuitHook([&ex](int code) {
         if (code == CtrlCExitCode) abandonProtocol(ex);
+        tellFileNotices(ex, false);
     });
     platform::quitOnInterrupt(CtrlCExitCode);
 
@@ -90,6 +91,10 @@ int runInteractive(const std::string& hullArgument) {
     // Until either window is closed (Escape with confirmation, or by the window manager).
     int mark = 0;
     while (alive(&hull) && alive(&sea)) {
+        // A scenario file that was not read, a protocol that is not kept or could no longer be
+        // written (the experiment goes on without it): said once, in the window too. Here, between
+        // the windows' handlers, the box leaves the sea and the pictures going.
+        if (!ex.protocol.notices.empty()) tellFileNotices(ex, true);
         mark = (mark + 1) % 16;
         printAt(ActivityColumn, ActivityLine, "%c", ActivityMarks[mark]);
         flushConsole();  // the mark reaches the terminal now, not with the next line
@@ -101,6 +106,7 @@ int runInteractive(const std::string& hullArgument) {
     if (sea.window) sea.close();
 
     endExperiment(ex);
+    tellFileNotices(ex, false);
     return 0;
 }
 

@@ -1,12 +1,16 @@
 #include "experiment/protocol.h"
 
-#include <sys/stat.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "console/alert.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/text.h"
@@ -57,7 +61,7 @@ void settingLine(Experiment& ex, const char* pattern, Args... args) {
     bool stamped = protocolStamp(ex, true);
     std::string line = format(pattern, args...);
     if (stamped && !line.empty() && line[0] == '\n') line.erase(0, 1);
-    std::fputs(line.c_str(), ex.protocol.file);
+    protocolWrite(ex.protocol, line);
 }
 
 const char* hydroModelName(int model) {
@@ -87,9 +91,8 @@ bool protocolStamp(Experiment& ex, bool current) {
         step -= 1;
     }
     std::string time = angleText(t / 3600, -3, DegreeUnit);
-    int n = t < 60 ? std::fprintf(file, "\n   %-6s/%-4d", time.c_str(), step)
-                   : std::fprintf(file, "\n%-9s/%-4d", time.c_str(), step);
-    return n > 0;
+    return protocolWrite(ex.protocol, t < 60 ? format("\n   %-6s/%-4d", time.c_str(), step)
+                                             : format("\n%-9s/%-4d", time.c_str(), step));
 }
 
 void logDamping(Experiment& ex) {
@@ -146,31 +149,29 @@ void showSeaOnConsole(const Field& field) {
 void logSea(Experiment& ex) {
     const Field& field = ex.field;
     showSeaOnConsole(field);
-    std::FILE* file = ex.protocol.file;
-    if (!file) return;
+    if (!ex.protocol.file) return;
     protocolStamp(ex, true);
-    std::fputc('\n', file);
+    std::string text = "\n";
     static const char* const NameFields[3] = {" %s: ", "  %s: ", "   %s: "};
     for (int k = 0; k < 3; ++k) {
         const WaveTrain& t = field.trains[k];
         double lambda = t.length, tau = t.length / t.speed, zeta = t.height;
         double alpha = SteepnessPerHeight * zeta / lambda;
-        std::fprintf(file, NameFields[k], t.name);
+        text += format(NameFields[k], t.name);
         if (k == 0)
-            std::fprintf(
-                file,
+            text += format(
                 "λ=%3.0f м, τ=%4.1f\", ζ=%4.2f м, α=%4.2f, C=%4.1f м/с, A=%3.0f°, δS=%.1f м "
                 "[%d·%d]\n",
                 lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns, t.rows);
         else
-            std::fprintf(
-                file,
+            text += format(
                 "  %3.0f м,   %4.1f\",   %4.2f м,   %4.2f,   %4.1f м/с,   %3.0f°,    %.1f м "
                 "[%d·%d]\n",
                 lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns, t.rows);
     }
-    std::fprintf(file, "  ⇒ %s (%s)\n", SeaModelTexts[field.seaModel()],
-                 field.lagrangian() ? "трохоидальный процесс" : "поверхностный поток");
+    text += format("  ⇒ %s (%s)\n", SeaModelTexts[field.seaModel()],
+                   field.lagrangian() ? "трохоидальный процесс" : "поверхностный поток");
+    protocolWrite(ex.protocol, text);
 }
 
 void showShipState(Experiment& ex, bool describe) {
@@ -250,8 +251,7 @@ void showShipState(Experiment& ex, bool describe) {
     std::string path = h.hullPath;
     std::string fileName = cutExtension(path);
     printField(1, 38, 0, "%s", fileName.c_str());
-    std::FILE* file = ex.protocol.file;
-    if (!file) {
+    if (!ex.protocol.file) {
         setInk(5);
         consolePrint(" <= без протокола");
         return;
@@ -265,8 +265,8 @@ void showShipState(Experiment& ex, bool describe) {
                  word(4, " киль "), word(5, "корма,"), word(6, "мидель,"), word(7, "нос"));
 
     protocolStamp(ex, true);
-    std::fprintf(
-        file,
+    protocolPrint(
+        ex.protocol,
         "\n\n  ⇒ %s \n  ⇒ { L=%g, B=%g, T=%g, Ψ=%s\\δd=%.0fсм }^%g  №〈а.%d<шп[%d]>%d.ф〉\n  ⇒ "
         "{ δ=%.2f, W=%.1f m³, S=%.1f m², F=%.1f m² }\n  ⇒ С{ x=%.1f, z=%.2f }, zG=%.2f, "
         "r=%.2f, h=%.2f [м]",
@@ -278,7 +278,7 @@ void showShipState(Experiment& ex, bool describe) {
         logDamping(ex);
         logHydroModel(ex);
     }
-    std::fputc('\n', file);
+    protocolWrite(ex.protocol, "\n");
 }
 
 void writeProtocolHeader(Experiment& ex) {
@@ -290,28 +290,29 @@ void writeProtocolHeader(Experiment& ex) {
     std::fseek(p.file, p.scenarioEnd, SEEK_SET);
     std::string rule;
     for (int k = 0; k < 59; ++k) rule += "≈";
-    std::fprintf(p.file, p.stoppedAtEmptyLine ? " %s\n %s\n" : "\n\n %s\n %s\n", ProgramTitle,
-                 rule.c_str());
+    std::string text = format(p.stoppedAtEmptyLine ? " %s\n %s\n" : "\n\n %s\n %s\n",
+                              ProgramTitle, rule.c_str());
     CalendarDate date = calendarDate(f.startClock.day);
     std::string time = angleText(f.startClock.hours, 3, HourUnit);
-    std::fprintf(p.file, " %04d %s %02d %s %s\n %s\n", date.year, monthName(date.month), date.day,
-                 weekdayName(f.startClock.day), time.c_str(), shipName(h));
+    text += format(" %04d %s %02d %s %s\n %s\n", date.year, monthName(date.month), date.day,
+                   weekdayName(f.startClock.day), time.c_str(), shipName(h));
     const int flags = h.recordFlags;
     if (flags & QuantityBits) {
-        std::fprintf(p.file, " эксперимент, в записях %s:",
-                     flags & ExtremesOnlyBit ? "регистрация только экстремальных событий"
-                                             : "учёт всех максимумов измеряемых величин");
+        text += format(" эксперимент, в записях %s:",
+                       flags & ExtremesOnlyBit ? "регистрация только экстремальных событий"
+                                               : "учёт всех максимумов измеряемых величин");
         auto word = [flags](int bit, const char* set, const char* clear) {
             return flags & (1 << bit) ? set : clear;
         };
-        std::fprintf(p.file, "\n %s, %s; %s, %s и %s качка; ускорения %s, %s и %s\n",
-                     word(0, "ходкость", "—ход"), word(1, "рыскание", "—рыск"),
-                     word(2, "вертикальная", "—верт"), word(3, "бортовая", "—борт"),
-                     word(4, "килевая", "—кил"), word(5, "в корме", "—корм"),
-                     word(6, "на миделе", "—мид"), word(7, "по носу", "—нос"));
+        text += format("\n %s, %s; %s, %s и %s качка; ускорения %s, %s и %s\n",
+                       word(0, "ходкость", "—ход"), word(1, "рыскание", "—рыск"),
+                       word(2, "вертикальная", "—верт"), word(3, "бортовая", "—борт"),
+                       word(4, "килевая", "—кил"), word(5, "в корме", "—корм"),
+                       word(6, "на миделе", "—мид"), word(7, "по носу", "—нос"));
     }
-    std::fprintf(p.file, " акватория: { %.0f×%.0f м }[%d·%d]~δS=%.2f м, { δt=%.1g\"/%.1f }",
-                 f.length, f.width, f.columns, f.rows, f.cellSize, f.timeStep, f.timeDivisor);
+    text += format(" акватория: { %.0f×%.0f м }[%d·%d]~δS=%.2f м, { δt=%.1g\"/%.1f }", f.length,
+                   f.width, f.columns, f.rows, f.cellSize, f.timeStep, f.timeDivisor);
+    protocolWrite(p, text);
 }
 
 bool trackPeak(PeakTracker& t, double& v, bool extremesOnly) {
@@ -373,10 +374,9 @@ void recordStep(Experiment& ex) {
     if (!(p.file && (flags & QuantityBits)) && !p.trackAlways) return;
     if (f.stepCount <= 1) {
         if (p.file && (flags & QuantityBits))
-            std::fputs(
-                "\n  ⇒ Время Kt    ⇒ скорость,узл. курс±рыскание руль Z миделя∫волн бортовая "
-                "килевая « корма мидель нос »/g",
-                p.file);
+            protocolWrite(p,
+                          "\n  ⇒ Время Kt    ⇒ скорость,узл. курс±рыскание руль Z миделя∫волн "
+                          "бортовая килевая « корма мидель нос »/g");
         p.recordCount = 0;
         for (PeakTracker& t : p.trackers) t = {};
         return;
@@ -428,28 +428,26 @@ void recordStep(Experiment& ex) {
     text += format("%s« %s%+4.1f %s%+4.1f %s%-+5.1f »", angles.c_str(), mark(SternAcceleration),
                    s[SternAcceleration], mark(MidshipAcceleration), s[MidshipAcceleration],
                    mark(BowAcceleration), s[BowAcceleration]);
-    std::fputs(text.c_str(), p.file);
+    protocolWrite(p, text);
 }
 
 void closeProtocolFile(Protocol& p) {
     if (!p.file) return;
-    std::fflush(p.file);
-    long end = std::ftell(p.file);
-    if (end >= 0) {
-        // After a failed write the stream's position may count bytes that never reached the
-        // file: cut, but never lengthen the file with them.
-        if (std::ferror(p.file)) {
-            struct stat st;
-            if (fstat(fileno(p.file), &st) == 0 && end > st.st_size)
-                end = static_cast<long>(st.st_size);
-        }
-        // Drop the rest of an older, longer protocol; the scenario lines stay whole.
-        if (end >= p.scenarioEnd && ftruncate(fileno(p.file), end) != 0) {
-            // A file that cannot be cut keeps the old protocol's tail: nothing else is lost.
-        }
+    errno = 0;
+    if (std::fflush(p.file) != 0) {
+        loseProtocol(p, errno);
+        return;
     }
-    std::fclose(p.file);
+    // Drop the rest of an older, longer protocol; the scenario lines stay whole.
+    long end = std::ftell(p.file);
+    if (end >= p.scenarioEnd && ftruncate(fileno(p.file), end) != 0) {
+        // A file that cannot be cut keeps what follows: nothing of this run is lost.
+    }
+    errno = 0;
+    bool closed = std::fclose(p.file) == 0;
     p.file = nullptr;
+    // A file system that reports a failed write only when the file is closed (a network one).
+    if (!closed) noteLostProtocol(p, errno);
 }
 
 ProtocolSummary protocolSummary(const Protocol& p) {
@@ -478,15 +476,15 @@ void finishProtocol(Experiment& ex) {
     if (!p.file) return;
     const Hull& h = ex.hull;
     protocolStamp(ex, true);
-    std::fputs("  ⇒ << успешное завершение >>", p.file);
+    protocolWrite(p, "  ⇒ << успешное завершение >>");
     if (p.recordCount > 0 && (h.recordFlags & QuantityBits)) {
         // Every line reads lowest < mean > highest. The speed loss is in knots, as in the record
         // lines; the yaw line is the deviation from the course, as the record lines' ±χ (the
         // yaw's own extremes with the sign inverted, so its highest gives the lowest χ).
         const ProtocolSummary s = protocolSummary(p);
         const QuantitySummary& yaw = s[Yaw];
-        std::fprintf(
-            p.file,
+        protocolPrint(
+            p,
             "\n\tскорость хода      ±ξ[уз] %6.2f < %+4.2f > %-+4.2f\n\tрыскание на курсе  ±χ[°] "
             "%7.2f < %+4.2f > %-+4.2f\n\tвертикальная качка ±ζ[м] %7.2f < %+4.2f > "
             "%-+4.2f\n\tбортовая "
@@ -501,15 +499,79 @@ void finishProtocol(Experiment& ex) {
             s[MidshipAcceleration].highest, s[BowAcceleration].lowest, s[BowAcceleration].mean,
             s[BowAcceleration].highest);
     }
-    std::fputc('\n', p.file);
+    protocolWrite(p, "\n");
     closeProtocolFile(p);
 }
 
 void abandonProtocol(Experiment& ex) {
     Protocol& p = ex.protocol;
     if (!p.file) return;
-    std::fputc('\n', p.file);
+    protocolWrite(p, "\n");
     closeProtocolFile(p);
+}
+
+void noteLostProtocol(Protocol& p, int error) {
+    p.lost = true;
+    const char* reason = std::strerror(error != 0 ? error : EIO);
+    p.notices.push_back({p.path, std::string("протокол не записан: ") + reason,
+                         "cannot write " + p.path + ": " + reason});
+}
+
+void loseProtocol(Protocol& p, int error) {
+    if (!p.file) return;
+    // What still waits in the stream is dropped, so that closing writes nothing more; the file
+    // then ends on its last whole line, and the scenario lines before scenarioEnd stay as they
+    // are. The reason is kept before anything else can change errno.
+    if (error == 0) error = EIO;
+    __fpurge(p.file);
+    endOnWholeLine(fileno(p.file), p.scenarioEnd);
+    std::fclose(p.file);
+    p.file = nullptr;
+    noteLostProtocol(p, error);
+}
+
+bool protocolWrite(Protocol& p, std::string_view text) {
+    if (!p.file) return false;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), p.file) == text.size()) return true;
+    loseProtocol(p, errno);
+    return false;
+}
+
+bool protocolPrint(Protocol& p, const char* pattern, ...) {
+    if (!p.file) return false;
+    std::va_list args;
+    va_start(args, pattern);
+    std::string text = vformat(pattern, args);
+    va_end(args);
+    return protocolWrite(p, text);
+}
+
+std::string noticeText(const FileNotice& n, int width) {
+    const std::string tail = ": " + n.text;
+    const int room = width - charCount(tail.c_str());
+    const int length = charCount(n.path.c_str());
+    // A path too long for the line keeps its end: the file's name and its nearest folders.
+    if (width > 0 && length > room && room > 1)
+        return "…" + std::string(charAt(n.path.c_str(), length - room + 1)) + tail;
+    return n.path + tail;
+}
+
+void tellFileNotices(Experiment& ex, bool inWindow) {
+    // The note's room on its console line, after "  >>> " from column 2.
+    constexpr int NoteStart = 2 + 6;
+    std::vector<FileNotice> notices;
+    notices.swap(ex.protocol.notices);
+    for (const FileNotice& n : notices) {
+        std::fprintf(stderr, "zarnia: %s\n", n.stream.c_str());
+        // The console's line of notes, as for a refused scenario line.
+        setColor(78);
+        printAt(2, 9, "  >>> %s", noticeText(n, consoleWidth() - NoteStart + 1).c_str());
+        setColor(7);
+        printField(consoleCursorColumn(), consoleCursorRow(), 0, "%s", "");
+        flushConsole();
+        if (inWindow) alert("~ %s", noticeText(n, 0).c_str());
+    }
 }
 
 }  // namespace zarnia

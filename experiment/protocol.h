@@ -3,10 +3,12 @@
 // sea and the settings, one record line for each sub-step on which a registered quantity passes an
 // extremum, and a summary of the extremes and means at the end.
 //
-// All protocol operations are silent while no protocol file is open.
+// All protocol operations are silent while no protocol file is open. A write that fails closes
+// the file after its last whole line: the run goes on without a protocol and the user is told.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "experiment/experiment.h"
 
@@ -87,8 +89,29 @@ void finishProtocol(Experiment& ex);
 void abandonProtocol(Experiment& ex);
 
 // Closes the protocol file, cutting it at the present position but never inside the scenario
-// lines, and never beyond what was really written.
+// lines. A write that fails on the way gives the protocol up (loseProtocol).
 void closeProtocolFile(Protocol& protocol);
+
+// Every write into the protocol goes through these. A write that fails gives the protocol up
+// (loseProtocol) and returns false; so does a protocol that is not open.
+bool protocolWrite(Protocol& protocol, std::string_view text);
+bool protocolPrint(Protocol& protocol, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Gives the protocol up after a write failed with error (errno): what was not written is dropped,
+// the file is cut after its last whole line, never inside the scenario lines, and closed; the
+// run goes on without a protocol, and a notice says which file could not be written and why.
+void loseProtocol(Protocol& protocol, int error);
+// The same notice for a protocol already closed (a failure reported only by the close).
+void noteLostProtocol(Protocol& protocol, int error);
+
+// The notice as the user reads it: the path, then what is wrong. With a positive width the path
+// loses its beginning so that the whole text fits in width characters.
+std::string noticeText(const FileNotice& notice, int width);
+
+// Tells each notice not yet told once: on the console's line of notes (row 9), on the error
+// stream and, with inWindow, in an information box in the window.
+void tellFileNotices(Experiment& ex, bool inWindow);
 
 // Every "." of text from byte index from on replaced by "°".
 std::string degreeMarks(std::string text, std::size_t from = 0);

@@ -635,6 +635,7 @@ void readScenario(Experiment& ex, TrainSetting (&settings)[3], ScenarioLines* no
         std::fclose(file);
         return;
     }
+    ex.protocol.path = own;
     ex.protocol.file = file;
     ex.protocol.scenarioEnd = position;
     ex.protocol.stoppedAtEmptyLine = end.atEmptyLine;

@@ -262,21 +262,21 @@ int exportFromCommandLine(const CommandLine& line) {
                      why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
-    if (!exportHull(hull, line.exportChoice)) {
-        std::fprintf(stderr, "zarnia: cannot write %s\n", hull.hullPath.c_str());
+    if (!exportHull(hull, line.exportChoice, &why)) {
+        std::fprintf(stderr, "zarnia: cannot write %s: %s\n", hull.hullPath.c_str(), why.c_str());
         return 1;
     }
     std::printf("%s\n", hull.hullPath.c_str());
     if (line.exportChoice == ExportObj) {
         std::string mtlPath;
-        switch (placeMaterialLibrary(hull.hullPath, mtlPath)) {
+        switch (placeMaterialLibrary(hull.hullPath, mtlPath, &why)) {
             case MaterialLibraryResult::Written:
                 std::printf("%s\n", mtlPath.c_str());
                 break;
             case MaterialLibraryResult::AlreadyThere:
                 break;
             case MaterialLibraryResult::Failed:
-                std::fprintf(stderr, "zarnia: cannot write %s\n", mtlPath.c_str());
+                std::fprintf(stderr, "zarnia: cannot write %s: %s\n", mtlPath.c_str(), why.c_str());
                 return 1;
         }
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -360,28 +361,34 @@ std::string directoryOf(const std::string& path) {
 
 // Writes bytes as the file path, replacing it only when the whole text is safely on disk: the
 // text goes to a fresh temporary file beside it, which is renamed over the target at the end and
-// removed on any failure.
-bool replaceFile(const std::string& path, std::string_view bytes) {
+// removed on any failure. Returns 0, or the errno of the first step that failed.
+int replaceFile(const std::string& path, std::string_view bytes) {
     std::string temporary = path + ".XXXXXX";
     int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
+    if (fd < 0) return errno;
     // A temporary file is private; the export gets the permissions of any new file.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-    std::FILE* file = ok ? ::fdopen(fd, "wb") : nullptr;
+    int error = 0;
+    auto step = [&error](bool ok) {
+        if (!ok && error == 0) error = errno != 0 ? errno : EIO;
+    };
+    errno = 0;
+    step(::fchmod(fd, 0666 & ~mask) == 0);
+    std::FILE* file = error == 0 ? ::fdopen(fd, "wb") : nullptr;
+    step(file != nullptr);
     if (!file) {
         ::close(fd);
         std::remove(temporary.c_str());
-        return false;
+        return error;
     }
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    step(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    step(std::fflush(file) == 0);
+    step(::fsync(::fileno(file)) == 0);
+    step(std::fclose(file) == 0);
+    if (error == 0) step(std::rename(temporary.c_str(), path.c_str()) == 0);
+    if (error != 0) std::remove(temporary.c_str());
+    return error;
 }
 
 }  // namespace
@@ -430,50 +437,65 @@ std::string exportText(const Hull& hull, int choice, const std::string& outputPa
     return out;
 }
 
-bool exportHull(Hull& hull, int choice) {
+bool exportHull(Hull& hull, int choice, std::string* why) {
     const char* extension = exportExtension(choice);
     if (!extension) return false;
     setExtension(hull.hullPath, extension);
     std::string text = exportText(hull, choice, hull.hullPath);
-    if (text.empty()) return false;
-    return replaceFile(hull.hullPath, text);
+    if (text.empty()) {
+        if (why) *why = "нет геометрии корпуса";
+        return false;
+    }
+    int error = replaceFile(hull.hullPath, text);
+    if (error != 0 && why) *why = std::strerror(error);
+    return error == 0;
 }
 
-MaterialLibraryResult placeMaterialLibrary(const std::string& objPath, std::string& mtlPath) {
+MaterialLibraryResult placeMaterialLibrary(const std::string& objPath, std::string& mtlPath,
+                                           std::string* why) {
     mtlPath = directoryOf(objPath) + MaterialLibraryName;
     // Created only when absent: a library the user has edited stays as it is.
     std::FILE* file = std::fopen(mtlPath.c_str(), "wbx");
     if (!file) {
+        int error = errno;
         struct stat info;
-        return ::stat(mtlPath.c_str(), &info) == 0 ? MaterialLibraryResult::AlreadyThere
-                                                   : MaterialLibraryResult::Failed;
+        if (::stat(mtlPath.c_str(), &info) == 0) return MaterialLibraryResult::AlreadyThere;
+        if (why) *why = std::strerror(error);
+        return MaterialLibraryResult::Failed;
     }
     std::string_view text = materialLibraryText();
+    errno = 0;
     bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    int error = errno;
+    errno = 0;
     ok = std::fclose(file) == 0 && ok;
+    if (error == 0) error = errno;
     if (!ok) {
         std::remove(mtlPath.c_str());
+        if (why) *why = std::strerror(error != 0 ? error : EIO);
         return MaterialLibraryResult::Failed;
     }
     return MaterialLibraryResult::Written;
 }
 
-std::string exportHullFiles(Hull& hull, int choice, int width) {
-    if (!exportHull(hull, choice)) return {};
+std::string exportHullFiles(Hull& hull, int choice, int width, std::string* why) {
+    if (!exportHull(hull, choice, why)) return {};
     const std::string prefix = "  <= модель корпуса записана: ";
     std::string suffix;
     if (choice == ExportObj) {
         // The OBJ file names its material library: it is put beside the file unless the user's
         // own is there.
-        std::string mtlPath;
-        switch (placeMaterialLibrary(hull.hullPath, mtlPath)) {
+        std::string mtlPath, mtlWhy;
+        switch (placeMaterialLibrary(hull.hullPath, mtlPath, &mtlWhy)) {
             case MaterialLibraryResult::Written:
                 suffix = std::string(" и ") + MaterialLibraryName;
                 break;
             case MaterialLibraryResult::AlreadyThere:
                 break;
             case MaterialLibraryResult::Failed:
-                suffix = std::string(", ") + MaterialLibraryName + " не записан";
+                suffix = std::string(", ") + MaterialLibraryName + " не записан: " + mtlWhy;
+                std::fprintf(stderr, "zarnia: cannot write %s: %s\n", mtlPath.c_str(),
+                             mtlWhy.c_str());
                 break;
         }
     }

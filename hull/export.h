@@ -40,8 +40,9 @@ std::string exportText(const Hull& hull, int choice, const std::string& outputPa
 // Writes the file of a choice next to the hull file: hullPath takes the choice's extension (and
 // keeps it until the next read of the hull) and the file there is replaced. The file is written
 // under a temporary name and renamed when complete, so a failed export leaves no partial file.
-// Returns false, and writes nothing, for a choice out of range or a file that cannot be written.
-bool exportHull(Hull& hull, int choice);
+// Returns false, and writes nothing, for a choice out of range or a file that cannot be written;
+// why, when given, then receives the reason (the system's words for a failed write).
+bool exportHull(Hull& hull, int choice, std::string* why = nullptr);
 
 // A vertex of the plating as the OBJ writer numbers it: the point of entry |k| of strip s (port
 // mirror for k < 0), the frame it belongs to, and its number within that frame's vertex block
@@ -71,13 +72,15 @@ inline std::string_view materialLibraryText() {
 enum class MaterialLibraryResult { Written, AlreadyThere, Failed };
 
 // Puts the material library into the folder of the OBJ file at objPath unless a file of its name
-// is there already (which is never overwritten); mtlPath receives its path.
-MaterialLibraryResult placeMaterialLibrary(const std::string& objPath, std::string& mtlPath);
+// is there already (which is never overwritten); mtlPath receives its path, why the reason of a
+// failure. A library that could not be written whole is removed.
+MaterialLibraryResult placeMaterialLibrary(const std::string& objPath, std::string& mtlPath,
+                                           std::string* why = nullptr);
 
 // The files of the hull window's export: the file of a choice as exportHull writes it and,
 // beside an OBJ file, the material library unless one is there already. Returns the line that
 // tells the user what was written and where, at most width characters (a long path loses its
-// beginning); empty when the model's file could not be written.
-std::string exportHullFiles(Hull& hull, int choice, int width);
+// beginning); empty when the model's file could not be written, and why then gets the reason.
+std::string exportHullFiles(Hull& hull, int choice, int width, std::string* why = nullptr);
 
 }  // namespace zarnia

@@ -1,5 +1,6 @@
 #include "console/text.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -425,6 +426,43 @@ TEST_F(OpenFile, CancelAndNoDialogGiveNullAndKeepTheName) {
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_EQ(dialogRecord.calls, 1);
+}
+
+// ---- Cutting a file back to a whole line ----------------------------------------------------------
+
+TEST_F(TextFiles, EndOnWholeLineCutsAfterTheLastLineFeedAndNeverBeforeTheStart) {
+    struct Case {
+        std::string text;
+        long from;
+        std::string result;
+    } cases[] = {
+        {"one\ntwo\nthr", 0, "one\ntwo\n"},
+        {"one\ntwo\n", 0, "one\ntwo\n"},
+        {"no line feed", 0, ""},
+        {"keep\nthis part", 7, "keep\nth"},  // no line feed after the start: cut at the start
+        {"keep\n\n" + std::string(10000, 'x') + "\n" + std::string(9000, 'y'), 6,
+         "keep\n\n" + std::string(10000, 'x') + "\n"},  // across blocks read back
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        std::string path = write("cut.txt", c.text);
+        int fd = ::open(path.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(endOnWholeLine(fd, c.from));
+        ::close(fd);
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        std::string text;
+        for (int ch; (ch = std::fgetc(f)) != EOF;) text += static_cast<char>(ch);
+        std::fclose(f);
+        EXPECT_EQ(text, c.result);
+    }
+    // A pipe cannot be read back: nothing is done.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    EXPECT_FALSE(endOnWholeLine(pipeEnds[1], 0));
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 TEST(FileFilter, SplitsDescriptionAndPatternPairs) {

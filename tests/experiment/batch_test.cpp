@@ -12,6 +12,8 @@
 #include <cmath>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "experiment/startup.h"
 #include "experiment_fixture.h"
 #include "support/run_program.h"
+#include "support/small_file_system.h"
 
 using namespace zarnia;
 using namespace experimenttest;
@@ -324,21 +327,45 @@ TEST(BatchProgram, AKilledRunLeavesTheScenarioWhole) {
     EXPECT_EQ(readFile(folder / "Ship.vil").substr(0, Scenario.size() + 1), Scenario + "\n");
 }
 
-TEST(BatchProgram, AFullDiskLeavesTheScenarioWhole) {
+// The run is stopped by a full disk: which file and why on the error stream and the console, the
+// protocol cut after its last whole record, the scenario lines whole, and the exit code 1 (once
+// the protocol was cut at 8 KiB inside a line and the run ended with its usual pace line and 0).
+TEST(BatchProgram, AFullDiskIsReportedAndTheFileEndsOnAWholeLine) {
     ScratchFolder folder;
-    std::string hull = writeSampleHull(folder, "Ship");
-    // Every quantity, every maximum: far more protocol than the 8 KiB the file may grow to.
+    SmallFileSystem small(folder / "small");
+    std::string hull = small / "Ship.vsl";
+    writeFile(hull, std::string(sampleHullText()));
+    // Every quantity, every maximum: far more protocol than the room there is.
     const std::string scenario = Scenario + "Эксперимент: ход рыск верт борт кил корм мид нос\n";
-    writeFile(folder / "Ship.vil", scenario);
-    // Writes beyond the size limit fail (the signal the kernel sends for them is ignored).
-    std::string command = "bash -c \"trap '' XFSZ; ulimit -f 8; exec " +
-                          std::string(ZARNIA_BINARY) + " --batch 120 " + shellQuoted(hull) +
-                          "\" > /dev/null 2>&1";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::string text = readFile(folder / "Ship.vil");
+    writeFile(small / "Ship.vil", scenario);
+    const std::string reason = std::strerror(small.writeError());
+    std::string out = folder / "out.txt", err = folder / "err.txt";
+
+    EXPECT_EQ(small.run("--batch 2000 " + shellQuoted(hull), out, err), 1) << readFile(err);
+    std::string text = readFile(small / "Ship.vil");
     ASSERT_EQ(text.substr(0, scenario.size()), scenario);
-    EXPECT_LE(text.size(), 8192u);
-    EXPECT_GT(text.size(), scenario.size() + 1000);
+    EXPECT_GT(text.size(), scenario.size() + 4000);
+    // Its last line is a whole record; no end line was written.
+    EXPECT_EQ(text.substr(text.size() - 3), "»\n") << text.substr(text.size() - 300);
+    EXPECT_EQ(text.find("успешное завершение"), std::string::npos);
+    EXPECT_NE(readFile(err).find("zarnia: cannot write " + small / "Ship.vil" + ": " + reason),
+              std::string::npos)
+        << readFile(err);
+    std::string screen = readFile(out);
+    EXPECT_NE(screen.find("/Ship.vil: протокол не записан: " + reason), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" batch: stopped at "), std::string::npos) << screen;
+
+    // The table alike, in a run without a protocol: whole lines up to where the room ended.
+    std::filesystem::remove(small / "Ship.vil");
+    std::string table = small / "t.csv";
+    EXPECT_EQ(small.run("--batch 2000 --csv " + shellQuoted(table) + " " + shellQuoted(hull), out,
+                        err),
+              1);
+    EXPECT_NE(readFile(err).find("zarnia: cannot write " + table + ": " + reason),
+              std::string::npos)
+        << readFile(err);
+    std::string lines = readFile(table);
+    ASSERT_GT(countOf(lines, "\n"), 100u);
+    EXPECT_EQ(lines.back(), '\n');
+    EXPECT_EQ(countOf(lines, ","), 13 * countOf(lines, "\n"));
 }

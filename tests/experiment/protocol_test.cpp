@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "console/alert.h"
 #include "console/console.h"
 #include "console/text.h"
 #include "experiment/scenario.h"
@@ -499,4 +503,47 @@ TEST(ConsolePanel, ARefreshReachesTheTerminalWhole) {
     openConsole(stdout, false);  // detach before the stream goes away
     std::fclose(terminal);
     ::close(ends[0]);
+}
+
+namespace {
+
+std::vector<std::string> alertsShown;
+void keepAlert(const char* text, bool) { alertsShown.push_back(text); }
+
+}  // namespace
+
+// A write that fails (here on a device that is always full) gives the protocol up at once: later
+// writes are silent, and the user is told which file and why, once, on the console's line of
+// notes and, in the program with its windows, in an information box.
+TEST(ProtocolFile, AFailedWriteGivesTheProtocolUpAndIsToldOnce) {
+    QuietConsole console;
+    Experiment ex;
+    ex.protocol.file = std::fopen("/dev/full", "w");
+    ASSERT_NE(ex.protocol.file, nullptr);
+    ex.protocol.path = "/dev/full";
+    // More than the stream holds before it writes.
+    EXPECT_FALSE(protocolWrite(ex.protocol, std::string(100000, 'x')));
+    EXPECT_EQ(ex.protocol.file, nullptr);
+    EXPECT_TRUE(ex.protocol.lost);
+    EXPECT_FALSE(protocolPrint(ex.protocol, "%s", "later"));
+    finishProtocol(ex);
+    ASSERT_EQ(ex.protocol.notices.size(), 1u);
+    const std::string reason = std::strerror(ENOSPC);
+    EXPECT_EQ(ex.protocol.notices[0].stream, "cannot write /dev/full: " + reason);
+
+    alertsShown.clear();
+    setAlertHook(keepAlert);
+    tellFileNotices(ex, true);
+    tellFileNotices(ex, true);
+    setAlertHook(nullptr);
+    EXPECT_EQ(alertsShown, std::vector<std::string>{"~ /dev/full: протокол не записан: " + reason});
+    EXPECT_EQ(consoleLine(9), "   >>> /dev/full: протокол не записан: " + reason);
+
+    // A long path keeps its end on the console's line; the window has room for all of it.
+    FileNotice longOne{"/" + std::string(200, 'd') + "/Ship.vil", "протокол не записан: " + reason, ""};
+    std::string shortened = noticeText(longOne, 60);
+    EXPECT_EQ(charCount(shortened.c_str()), 60);
+    EXPECT_EQ(shortened.substr(0, 6), "…ddd");
+    EXPECT_EQ(noticeText(longOne, 0), longOne.path + ": протокол не записан: " + reason);
+    EXPECT_TRUE(ex.protocol.notices.empty());
 }

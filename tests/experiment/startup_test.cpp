@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -22,6 +23,7 @@
 #include "hull/shell.h"
 #include "support/run_program.h"
 #include "support/scratch.h"
+#include "support/small_file_system.h"
 
 using namespace zarnia;
 
@@ -255,7 +257,7 @@ TEST_F(ExportCommand, FailuresAreReportedWithExitCodeOne) {
     fs::create_directory("Zarnia.dc2");
     ProgramRun blocked = runZarnia("--export dc2");
     EXPECT_EQ(blocked.exitCode, 1);
-    EXPECT_EQ(blocked.output, "zarnia: cannot write Zarnia.dc2\n");
+    EXPECT_EQ(blocked.output, "zarnia: cannot write Zarnia.dc2: Is a directory\n");
     EXPECT_EQ(files(), (std::set<std::string>{"Zarnia.vsl", "Zarnia.dc2", "bad.vsl"}));
 
     // A wrong format is a command-line error.
@@ -263,4 +265,25 @@ TEST_F(ExportCommand, FailuresAreReportedWithExitCodeOne) {
     EXPECT_EQ(wrong.exitCode, 2);
     EXPECT_EQ(wrong.output.substr(0, wrong.output.find('\n')),
               "zarnia: unknown export format stl (obj, dc2, dc3 or dc3-plating)");
+}
+
+// On a full disk the export says which file and why, leaves nothing half written and exits 1.
+TEST_F(ExportCommand, AFullDiskIsReportedWithItsReasonAndLeavesNoPartialFile) {
+    SmallFileSystem small(folder_ / "small", 64);
+    std::ofstream(small / "Ship.vsl", std::ios::binary) << sampleHullText();
+    for (const char* format : {"obj", "dc3-plating"}) {
+        SCOPED_TRACE(format);
+        std::string out = folder_ / "out.txt", err = folder_ / "err.txt";
+        EXPECT_EQ(small.run(std::string("--export ") + format + " '" + (small / "Ship.vsl") + "'",
+                            out, err),
+                  1);
+        std::string written = small / (std::string("Ship.") + (format[0] == 'o' ? "obj" : "dc3"));
+        EXPECT_EQ(readFile(err),
+                  "zarnia: cannot write " + written + ": " + std::strerror(small.writeError()) +
+                      "\n");
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder_ / "small"))
+            left.insert(entry.path().filename().string());
+        EXPECT_EQ(left, std::set<std::string>{"Ship.vsl"});
+    }
 }
