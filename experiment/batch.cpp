@@ -31,7 +31,8 @@ extern "C" void onInterrupt(int signal) {
     interruptSignal = signal;
 }
 
-// Ctrl+C and SIGTERM end the run after the sub-step in progress; a second one ends it at once.
+// Ctrl+C, SIGTERM and SIGHUP (the terminal closed) end the run after the sub-step in progress;
+// a second one ends it at once.
 void catchInterrupts() {
     interruptSignal = 0;
     struct sigaction action {};
@@ -40,11 +41,13 @@ void catchInterrupts() {
     action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 void releaseInterrupts() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
 }
 
 // The table of every sub-step. The first write that fails ends it: the file is cut after its

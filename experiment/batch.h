@@ -10,7 +10,7 @@
 
 namespace zarnia {
 
-// Exit code of a run ended by Ctrl+C (SIGINT) or SIGTERM.
+// Exit code of a run ended by Ctrl+C (SIGINT), SIGTERM or SIGHUP.
 constexpr int InterruptedExitCode = 3;
 
 struct BatchOptions {

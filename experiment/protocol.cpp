@@ -286,8 +286,15 @@ void writeProtocolHeader(Experiment& ex) {
     if (!p.file) return;
     const Field& f = ex.field;
     const Hull& h = ex.hull;
-    // From reading to writing: the stream must be positioned between the two.
-    std::fseek(p.file, p.scenarioEnd, SEEK_SET);
+    // From reading to writing: the stream must be positioned between the two. The protocol of an
+    // earlier run goes now, not when this one ends: a run that is killed leaves the scenario
+    // lines and its own records, never the rest of an older protocol after them.
+    errno = 0;
+    if (std::fseek(p.file, p.scenarioEnd, SEEK_SET) != 0 ||
+        ftruncate(fileno(p.file), p.scenarioEnd) != 0) {
+        loseProtocol(p, errno);
+        return;
+    }
     std::string rule;
     for (int k = 0; k < 59; ++k) rule += "≈";
     std::string text = format(p.stoppedAtEmptyLine ? " %s\n %s\n" : "\n\n %s\n %s\n",
@@ -438,7 +445,8 @@ void closeProtocolFile(Protocol& p) {
         loseProtocol(p, errno);
         return;
     }
-    // Drop the rest of an older, longer protocol; the scenario lines stay whole.
+    // Nothing of an older protocol should be left (it was cut when this one began); a file given
+    // its protocol otherwise is cut here, but never inside the scenario lines.
     long end = std::ftell(p.file);
     if (end >= p.scenarioEnd && ftruncate(fileno(p.file), end) != 0) {
         // A file that cannot be cut keeps what follows: nothing of this run is lost.

@@ -212,7 +212,8 @@ void queueKeyEvent(const Event& e) {
     pending.push_back(e);
 }
 
-// A SIGINT or SIGTERM taken as a quit request (quitOnInterrupt): the code, and whether one came.
+// A SIGINT, SIGTERM or SIGHUP taken as a quit request (quitOnInterrupt): the code, and whether one
+// came.
 int interruptCode = 0;
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -221,6 +222,7 @@ extern "C" void onInterruptSignal(int) {
     // A second signal ends the program at once.
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
 }
 
 // The framework's modifier bits of an SDL modifier state.
@@ -760,6 +762,7 @@ void quitOnInterrupt(int code) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 void waitEvent() {

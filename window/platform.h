@@ -103,8 +103,9 @@ bool pollEvent(Event& event, const EventFilter& accept = {});
 // Sleeps until a new event arrives (or a short safety interval passes); called after pollEvent
 // found nothing it could take.
 void waitEvent();
-// From now on SIGINT and SIGTERM (Ctrl+C at the terminal, a kill) arrive as a quit request with
-// the given code instead of ending the process at once; a second one ends it at once.
+// From now on SIGINT, SIGTERM and SIGHUP (Ctrl+C at the terminal, a kill, the terminal closed)
+// arrive as a quit request with the given code instead of ending the process at once; a second
+// one ends it at once.
 void quitOnInterrupt(int code);
 // Queues a quit request that ends the program with code when it is taken.
 void postQuit(int code);

@@ -369,3 +369,47 @@ TEST(BatchProgram, AFullDiskIsReportedAndTheFileEndsOnAWholeLine) {
     EXPECT_EQ(lines.back(), '\n');
     EXPECT_EQ(countOf(lines, ","), 13 * countOf(lines, "\n"));
 }
+
+// A run killed while an older, longer protocol follows the scenario lines: the file holds the
+// scenario lines and this run's own records only, never the older protocol's rest with its end
+// line (which once made a killed run look finished). SIGHUP ends a run in order, as SIGTERM does.
+TEST(BatchProgram, AKilledRunLeavesNothingOfAnOlderProtocol) {
+    struct Case {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGKILL, 128 + SIGKILL}, {SIGHUP, InterruptedExitCode}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        ScratchFolder folder;
+        std::string hull = writeSampleHull(folder, "Ship");
+        const std::string scenario = Scenario + "Эксперимент: всё\n";
+        writeFile(folder / "Ship.vil", scenario);
+        // A long protocol of a finished run, with a heel to make its records differ.
+        ASSERT_EQ(runZarnia("--batch 600 --heel 25 " + shellQuoted(hull)).exitCode, 0);
+        const std::string older = readFile(folder / "Ship.vil");
+        ASSERT_EQ(countOf(older, "успешное завершение"), 1u);
+
+        pid_t pid = startZarnia({"--batch", "100000", hull});
+        ASSERT_GT(pid, 0);
+        // The run is under way once the file is no longer the older one and holds a record
+        // header.
+        bool started = false;
+        for (int k = 0; k < 600 && !started; ++k) {
+            std::string now = readFile(folder / "Ship.vil");
+            started = now.size() != older.size() &&
+                      now.find("Время Kt", scenario.size()) != std::string::npos;
+            if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(pid, c.signal);
+        EXPECT_EQ(waitForExit(pid), c.exitCode);
+        ASSERT_TRUE(started);
+        std::string text = readFile(folder / "Ship.vil");
+        ASSERT_EQ(text.substr(0, scenario.size() + 1), scenario + "\n");
+        EXPECT_EQ(countOf(text, " Штормовая мореходность"), 1u);
+        EXPECT_EQ(text.find("успешное завершение"), std::string::npos);
+        EXPECT_LT(text.size(), older.size());
+        if (c.signal != SIGKILL) {
+            EXPECT_EQ(text.back(), '\n');
+        }
+    }
+}

@@ -445,3 +445,39 @@ TEST(ScenarioFiles, TheScenarioLinesSurviveByteForByte) {
         }
     }
 }
+
+// The older protocol goes when the run begins, not only when it ends: a run killed after its
+// header leaves the scenario lines and its own records only. Nothing of the scenario is cut,
+// whatever its ending.
+TEST(ScenarioFiles, AnOlderProtocolIsCutWhenTheRunBegins) {
+    struct Case {
+        const char* name;
+        std::string scenario;  // the part that must survive
+        std::string rest;      // an older protocol after it
+    } cases[] = {
+        {"after an empty line", "Корабль: Ost, 10 узл\n\n", "old protocol\n"},
+        {"carriage returns", "Корабль: Ost, 10 узл\r\n\r\n", "old\r\nprotocol\r\n"},
+        {"empty first line", "\n", "Корабль: Ost, 10 узл\nold protocol\n"},
+        {"no final line break", "Корабль: Ost, 10 узл", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        QuietConsole console;
+        std::string hull = writeSampleHull(folder, "Ship");
+        std::string rest = c.rest;
+        for (int k = 0; k < 300 && !rest.empty(); ++k) rest += "   << успешное завершение >> \n";
+        writeFile(folder / "Ship.vil", c.scenario + rest);
+        Experiment ex;
+        openOn(ex, hull);
+        ASSERT_NE(ex.protocol.file, nullptr);
+        std::fflush(ex.protocol.file);
+        // What the file holds at this moment is what a kill would leave.
+        std::string text = readFile(folder / "Ship.vil");
+        ASSERT_EQ(text.substr(0, c.scenario.size()), c.scenario);
+        EXPECT_EQ(text.find("old"), std::string::npos);
+        EXPECT_EQ(text.find("успешное завершение"), std::string::npos);
+        EXPECT_NE(text.find(" Штормовая мореходность корабля", c.scenario.size()),
+                  std::string::npos);
+    }
+}

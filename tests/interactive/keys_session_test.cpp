@@ -3,6 +3,7 @@
 // the questions and the fatal messages are shown in the windows with the program's own glyphs,
 // the windows' names are readable, and Ctrl+C cuts the protocol after this run's records.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -179,6 +180,22 @@ TEST(InteractiveKeys, CtrlCCutsAnOlderLongerProtocol) {
     EXPECT_EQ(file.rfind(Scenario, 0), 0u);
     EXPECT_EQ(file.find("an older protocol line"), std::string::npos) << file.substr(0, 2000);
     EXPECT_LT(file.size(), 20000u);
+}
+
+// The terminal closed (SIGHUP) ends the program at once as Ctrl+C does: code 3, and nothing of an
+// older protocol after this run's records (SIGHUP once ended it without cutting the file).
+TEST(InteractiveKeys, SighupCutsAnOlderLongerProtocol) {
+    std::string older(Scenario);
+    older += "\n; the protocol of an earlier run\n";
+    for (int i = 0; i < 3000; ++i) older += "an older protocol line that must go\n";
+    ProgramSession p(older);
+    ASSERT_TRUE(p.waitForWindows()) << p.errors();
+    p.signal(SIGHUP);
+    EXPECT_EQ(p.waitForExit(), 3) << p.errors();
+    std::string file = p.scenarioFile();
+    EXPECT_EQ(file.rfind(Scenario, 0), 0u);
+    EXPECT_EQ(file.find("an older protocol line"), std::string::npos) << file.substr(0, 2000);
+    EXPECT_EQ(file.back(), '\n');
 }
 
 }  // namespace

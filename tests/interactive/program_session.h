@@ -146,6 +146,11 @@ class ProgramSession {
         return false;
     }
 
+    // A signal to the program, as from a terminal or a kill.
+    void signal(int number) {
+        if (pid_ > 0) ::kill(pid_, number);
+    }
+
     bool running() {
         if (pid_ <= 0) return false;
         int status = 0;
