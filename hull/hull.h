@@ -95,8 +95,9 @@ struct Hull : Base {
     // ---- Motion ----
     Point linearMultipliers{1, 1, 1}, angularMultipliers{1, 1, 1};  // per-step damping
     Point rotationCentre;  // point the hull turns about in a step, hull axes
-    // Histories, one entry per sea sub-step: position; linear velocity of the rotation centre
-    // (hull axes); (heel, trim, yaw); angular velocity (hull axes); (speed, course, sea level).
+    // Histories, one entry per sea sub-step, kept back as far as the recorder's sample (the
+    // motion step bounds them): position; linear velocity of the rotation centre (hull axes);
+    // (heel, trim, yaw); angular velocity (hull axes); (speed, course, sea level).
     PointList track, velocities, attitudes, rotations, courseLog;
 };
 
