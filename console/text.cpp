@@ -469,6 +469,76 @@ void setFileDialog(FileDialog dialog) { installedDialog = dialog; }
 
 FileDialog fileDialog() { return installedDialog; }
 
+const char* fileKindText(FileKind kind) {
+    switch (kind) {
+        case FileKind::Regular: return "обычный файл";
+        case FileKind::Directory: return "каталог";
+        case FileKind::Fifo: return "именованный канал";
+        case FileKind::Device: return "устройство";
+        case FileKind::Socket: return "сокет";
+        case FileKind::Other: break;
+    }
+    return "не файл";
+}
+
+const char* fileKindEnglish(FileKind kind) {
+    switch (kind) {
+        case FileKind::Regular: return "a regular file";
+        case FileKind::Directory: return "a directory";
+        case FileKind::Fifo: return "a FIFO";
+        case FileKind::Device: return "a device";
+        case FileKind::Socket: return "a socket";
+        case FileKind::Other: break;
+    }
+    return "not a file";
+}
+
+namespace {
+
+FileKind kindOf(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Directory;
+    if (S_ISFIFO(mode)) return FileKind::Fifo;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
+    if (S_ISSOCK(mode)) return FileKind::Socket;
+    return FileKind::Other;
+}
+
+}  // namespace
+
+std::FILE* openRegularFile(const char* path, const char* mode, FileKind* kind) {
+    if (kind) *kind = FileKind::Regular;
+    if (!path || !mode || mode[0] != 'r') return path && mode ? std::fopen(path, mode) : nullptr;
+    const bool update = std::strchr(mode, '+') != nullptr;
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer; it is cleared again once the
+    // descriptor is known to be a regular file's.
+    int fd = ::open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        if (kind) *kind = kindOf(info.st_mode);
+        ::close(fd);
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* file = nullptr;
+    if (flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        file = ::fdopen(fd, update ? "r+" : "r");
+    if (!file) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 bool endOnWholeLine(int fd, long from) {
     struct stat info;
     if (from < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -491,11 +561,18 @@ bool endOnWholeLine(int fd, long from) {
 }
 
 std::FILE* openFile(std::string& name, const char* mode, const char* defaultExtension,
-                    const char* filter, const char* title) {
+                    const char* filter, const char* title, FileKind* kind) {
+    FileKind found = FileKind::Regular;
+    if (kind) *kind = found;
     if (!mode || !*mode) return nullptr;
     bool ask = (title && title[0] == '?') || (!name.empty() && name[0] == '*');
     if (!ask && !name.empty()) {
-        if (std::FILE* file = std::fopen(name.c_str(), mode)) return file;
+        if (std::FILE* file = openRegularFile(name.c_str(), mode, &found)) return file;
+        // A FIFO or a device named on purpose is refused with what it is, not asked about.
+        if (found != FileKind::Regular) {
+            if (kind) *kind = found;
+            return nullptr;
+        }
     }
     if (!installedDialog) return nullptr;
     // The "?" only asks for the question; the dialog shows the title without it.
@@ -504,7 +581,10 @@ std::FILE* openFile(std::string& name, const char* mode, const char* defaultExte
     if (!installedDialog(chosen, mode[0] == 'w', shownTitle, defaultExtension, filter))
         return nullptr;
     name = chosen;
-    return name.empty() ? nullptr : std::fopen(name.c_str(), mode);
+    if (name.empty()) return nullptr;
+    std::FILE* file = openRegularFile(name.c_str(), mode, &found);
+    if (kind) *kind = found;
+    return file;
 }
 
 std::vector<FileFilter> parseFileFilter(const char* filter) {

@@ -112,6 +112,20 @@ std::string& setExtension(std::string& path, const char* extension);
 
 // ---- Opening files ------------------------------------------------------------------------------
 
+// What stands at a path that is opened to be read: a regular file, or something else that must
+// not be read as one (a FIFO would wait for a writer, a device such as /dev/zero never ends).
+enum class FileKind { Regular, Directory, Fifo, Device, Socket, Other };
+// The kind in words for the console ("именованный канал") and for the error stream ("a FIFO").
+const char* fileKindText(FileKind kind);
+const char* fileKindEnglish(FileKind kind);
+
+// Opens path for reading (mode "r", "rb") or for reading and writing without creating it ("r+",
+// "rb+") only when it is a regular file, links followed. Anything else is refused without being
+// waited on or read: null, with kind telling what it is. Null with kind Regular and errno set when
+// the file cannot be opened at all. The check is made on the opened file itself, so nothing can
+// be put in its place between the check and the reading. Other modes open as fopen does.
+std::FILE* openRegularFile(const char* path, const char* mode, FileKind* kind = nullptr);
+
 // Cuts the open file after its last line feed at or after the byte offset from (at from when it
 // has none there), so that it ends on a whole line and nothing before from is touched. False when
 // the file cannot be read back or cut (a pipe, a terminal).
@@ -124,9 +138,11 @@ bool endOnWholeLine(int fd, long from);
 // and pattern pairs, each ended by the byte 1, the list ended by one more byte 1, for example
 // "Корпус корабля (<плаз>.vsl)\1*.vsl\1Все файлы (<плаз>.*)\1*.*\1\1". A mode beginning with "w"
 // asks with a save dialog. With no dialog installed the question is answered like a cancel.
-// Returns the open stream, or null when cancelled or when the chosen file does not open.
+// Reading modes open regular files only (openRegularFile): a name that is something else is not
+// asked about again; kind, when given, tells what it is. Returns the open stream, or null when
+// cancelled or when the chosen file does not open.
 std::FILE* openFile(std::string& name, const char* mode, const char* defaultExtension,
-                    const char* filter, const char* title);
+                    const char* filter, const char* title, FileKind* kind = nullptr);
 
 // The dialog the GUI installs: returns true and sets name when the user chose a file.
 // save is true for a mode beginning with "w"; filter is the byte-1 separated list above.

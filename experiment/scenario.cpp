@@ -1,6 +1,9 @@
 #include "experiment/scenario.h"
 
+#include <sys/file.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -590,6 +593,21 @@ void showRefusedLines(const ScenarioLines& lines) {
     printField(consoleCursorColumn(), consoleCursorRow(), 0, "%s", "");
 }
 
+// A scenario file that is there but cannot be read is said, not passed over in silence: a FIFO
+// or a device (which would hang the run or never end its line), or a file the system refuses.
+// A file that is simply not there is no news.
+void noteUnreadFile(Protocol& p, const std::string& path, FileKind kind, int error) {
+    if (kind != FileKind::Regular) {
+        p.notices.push_back({path, std::string("не прочитан, не обычный файл (") + fileKindText(kind) + ")",
+                             path + " not read: not a regular file (" + fileKindEnglish(kind) +
+                                 ")"});
+    } else if (error != ENOENT && error != ENOTDIR) {
+        const char* reason = std::strerror(error);
+        p.notices.push_back(
+            {path, std::string("не прочитан: ") + reason, "cannot read " + path + ": " + reason});
+    }
+}
+
 }  // namespace
 
 void readScenario(Experiment& ex, TrainSetting (&settings)[3], ScenarioLines* noted) {
@@ -606,12 +624,17 @@ void readScenario(Experiment& ex, TrainSetting (&settings)[3], ScenarioLines* no
     std::string general = directory + GeneralScenarioName;
     ex.scenarioPath = general;
 
+    Protocol& protocol = ex.protocol;
+    FileKind kind;
+
     // Pass 1: the general file, read only.
     bool generalRead = false;
-    if (std::FILE* file = std::fopen(general.c_str(), "r")) {
+    if (std::FILE* file = openRegularFile(general.c_str(), "r", &kind)) {
         readScenarioLines(ex, file, settings, general, lines);
         std::fclose(file);
         generalRead = true;
+    } else {
+        noteUnreadFile(protocol, general, kind, errno);
     }
 
     // Pass 2: the hull's own file, opened for reading and writing but never created; it stays
@@ -619,13 +642,40 @@ void readScenario(Experiment& ex, TrainSetting (&settings)[3], ScenarioLines* no
     std::string own = hullPath;
     setExtension(own, "vil");
     if (own == general) return;
-    std::FILE* file = std::fopen(own.c_str(), ex.scenarioReadOnly ? "rb" : "rb+");
-    if (!file) return;
+    // Whether the file is to receive the protocol.
+    bool keep = !ex.scenarioReadOnly;
+    std::FILE* file = openRegularFile(own.c_str(), keep ? "rb+" : "rb", &kind);
+    int error = errno;
+    if (!file && keep && kind == FileKind::Regular &&
+        (error == EACCES || error == EROFS || error == EPERM)) {
+        // A file the user may only read is still the scenario: read, but given no protocol.
+        file = openRegularFile(own.c_str(), "rb", &kind);
+        if (file) {
+            keep = false;
+            const char* reason = std::strerror(error);
+            protocol.notices.push_back(
+                {own, std::string("только для чтения (") + reason + "): без протокола",
+                 own + " is read-only (" + reason + "): scenario read, no protocol written"});
+        }
+        error = errno;
+    }
+    if (!file) {
+        noteUnreadFile(protocol, own, kind, error);
+        return;
+    }
+    // Another run on the same hull writes its protocol here: this one reads the scenario lines,
+    // which that run never touches, and writes nothing. The lock goes with the file's closing.
+    if (keep && flock(fileno(file), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        keep = false;
+        protocol.notices.push_back(
+            {own, "занят другим запуском на этом корпусе: без протокола",
+             own + " is in use by another run on this hull: no protocol written"});
+    }
     ex.scenarioPath = own;
     if (!generalRead)
         for (TrainSetting& s : settings) s.wavelength *= hull.length / ReferenceShipLength;
     ReadEnd end = readScenarioLines(ex, file, settings, own, lines);
-    if (ex.scenarioReadOnly) {
+    if (!keep) {
         std::fclose(file);
         return;
     }
@@ -633,10 +683,12 @@ void readScenario(Experiment& ex, TrainSetting (&settings)[3], ScenarioLines* no
     if (end.failed || position < 0) {
         // Where the scenario ends is unknown: writing a protocol could overwrite its lines.
         std::fclose(file);
+        protocol.notices.push_back({own, "прочитан не до конца: без протокола",
+                                    own + " could not be read to its end: no protocol written"});
         return;
     }
-    ex.protocol.path = own;
-    ex.protocol.file = file;
+    protocol.path = own;
+    protocol.file = file;
     ex.protocol.scenarioEnd = position;
     ex.protocol.stoppedAtEmptyLine = end.atEmptyLine;
 }

@@ -242,10 +242,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 bool namedHullOpens(const std::string& hullPath) {
     std::string path = hullPath;
     setExtension(path, "vsl");
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    // A FIFO would hang the run, a device such as /dev/zero would never end the reading.
+    FileKind kind;
+    std::FILE* file = openRegularFile(path.c_str(), "r", &kind);
     if (!file) {
-        std::fprintf(stderr, "zarnia: cannot open hull file %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+        std::string why = kind != FileKind::Regular
+                              ? std::string("not a regular file (") + fileKindEnglish(kind) + ")"
+                              : std::strerror(errno);
+        std::fprintf(stderr, "zarnia: cannot open hull file %s: %s\n", path.c_str(), why.c_str());
         return false;
     }
     std::fclose(file);

@@ -215,14 +215,19 @@ bool parseHull(Hull& hull, std::FILE* file, double draughtOverride, PointList& s
 bool readHull(Hull& hull, const std::string& name, double draughtOverride, std::string* reason) {
     hull.hullPath = name;
     setExtension(hull.hullPath, "vsl");
-    std::FILE* file = openFile(hull.hullPath, "r", "vsl", HullFilter, HullDialogTitle);
-    if (!file) {
+    FileKind kind = FileKind::Regular;
+    std::FILE* file = openFile(hull.hullPath, "r", "vsl", HullFilter, HullDialogTitle, &kind);
+    if (!file && kind == FileKind::Regular) {
         hull.hullPath = DefaultHullFile;
-        file = std::fopen(DefaultHullFile, "r");
-        if (!file && writeSampleHull(DefaultHullFile)) file = std::fopen(DefaultHullFile, "r");
+        file = openRegularFile(DefaultHullFile, "r", &kind);
+        if (!file && kind == FileKind::Regular && writeSampleHull(DefaultHullFile))
+            file = openRegularFile(DefaultHullFile, "r", &kind);
     }
 
     std::string why;
+    // A FIFO would hang the reading, a device such as /dev/zero would never end it.
+    if (kind != FileKind::Regular)
+        why = std::string("не обычный файл (") + fileKindText(kind) + ")";
     PointList sternWidth, stemWidth;
     bool ok = false;
     if (file) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -428,7 +429,55 @@ TEST_F(OpenFile, CancelAndNoDialogGiveNullAndKeepTheName) {
     EXPECT_EQ(dialogRecord.calls, 1);
 }
 
-// ---- Cutting a file back to a whole line ----------------------------------------------------------
+// ---- Regular files only ---------------------------------------------------------------------------
+
+// A FIFO would hang the reading until a writer comes, /dev/zero would give one endless line: only
+// a regular file (links followed) is opened to be read, and the others are named for what they are.
+TEST_F(TextFiles, OnlyRegularFilesOpenForReading) {
+    std::string plain = write("plain.vil", "Корабль: Nord\n");
+    std::string fifo = dir_ + "/fifo.vil", zero = dir_ + "/zero.vil", link = dir_ + "/link.vil";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    ASSERT_EQ(symlink(plain.c_str(), link.c_str()), 0);
+    files_.insert(files_.end(), {fifo, zero, link});
+    struct Case {
+        std::string path;
+        const char* mode;
+        FileKind kind;
+        bool opens;
+    } cases[] = {
+        {plain, "r", FileKind::Regular, true},   {plain, "rb+", FileKind::Regular, true},
+        {link, "rb", FileKind::Regular, true},   {fifo, "r", FileKind::Fifo, false},
+        {fifo, "rb+", FileKind::Fifo, false},    {zero, "rb", FileKind::Device, false},
+        {zero, "rb+", FileKind::Device, false},  {dir_, "r", FileKind::Directory, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.mode);
+        FileKind kind = FileKind::Other;
+        std::FILE* f = openRegularFile(c.path.c_str(), c.mode, &kind);
+        EXPECT_EQ(kind, c.kind);
+        ASSERT_EQ(f != nullptr, c.opens);
+        if (!f) continue;
+        // The descriptor waits again like any other: its non-blocking open is undone.
+        EXPECT_EQ(fcntl(fileno(f), F_GETFL) & O_NONBLOCK, 0);
+        EXPECT_STREQ(readLine(f), "Корабль: Nord");
+        std::fclose(f);
+    }
+    // A missing file is no kind of file: null with the system's reason.
+    FileKind kind = FileKind::Other;
+    EXPECT_EQ(openRegularFile((dir_ + "/absent.vil").c_str(), "r", &kind), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(kind, FileKind::Regular);
+
+    // Named directly, a FIFO is refused with what it is; no dialog is asked.
+    dialogRecord = DialogRecord();
+    setFileDialog(testDialog);
+    std::string name = fifo;
+    EXPECT_EQ(openFile(name, "r", "vsl", HullFilter, "Корпус", &kind), nullptr);
+    EXPECT_EQ(kind, FileKind::Fifo);
+    EXPECT_EQ(dialogRecord.calls, 0);
+    setFileDialog(nullptr);
+}
 
 TEST_F(TextFiles, EndOnWholeLineCutsAfterTheLastLineFeedAndNeverBeforeTheStart) {
     struct Case {

@@ -3,8 +3,10 @@
 #include "experiment/batch.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -412,4 +414,128 @@ TEST(BatchProgram, AKilledRunLeavesNothingOfAnOlderProtocol) {
             EXPECT_EQ(text.back(), '\n');
         }
     }
+}
+
+namespace {
+
+// The program run in folder with a time-out and a bound on its memory, so that a run that would
+// wait on a FIFO forever or read /dev/zero without end fails the test instead of the machine.
+// (The address sanitizer reserves more address space than any such bound.)
+ProgramRun runBounded(const std::string& folder, const std::string& args) {
+#if defined(__SANITIZE_ADDRESS__) || defined(ZARNIA_SANITIZE)
+    const std::string bound;
+#else
+    const std::string bound = "ulimit -v 4000000 && ";
+#endif
+    std::string command = "bash -c \"cd " + shellQuoted(folder) + " && " + bound +
+                          "exec timeout -s KILL 60 " + std::string(ZARNIA_BINARY) + " " + args +
+                          "\" 2>&1";
+    ProgramRun run;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}  // namespace
+
+// A FIFO hung every run without a word, a link to /dev/zero read one endless line: a hull or a
+// scenario file that is not a regular file is named for what it is. A hull is refused (exit 1);
+// a scenario file is passed over and the run goes on without it.
+TEST(BatchProgram, FilesThatAreNotRegularFilesAreNamedAndNotWaitedOn) {
+    struct Case {
+        const char* name;
+        const char* odd;       // the file made a FIFO ("fifo") or a link to /dev/zero ("zero")
+        const char* kind;
+        const char* hullArg;   // the hull named on the command line, or none
+        int exitCode;
+        const char* said;      // on the error stream or the console
+    } cases[] = {
+        {"hull a FIFO", "Ship.vsl", "fifo", "Ship.vsl", 1,
+         "zarnia: cannot open hull file Ship.vsl: not a regular file (a FIFO)"},
+        {"hull a link to /dev/zero", "Ship.vsl", "zero", "Ship.vsl", 1,
+         "zarnia: cannot open hull file Ship.vsl: not a regular file (a device)"},
+        {"the default hull a FIFO", "Zarnia.vsl", "fifo", "", 1,
+         ">>> не обычный файл (именованный канал)"},
+        {"own scenario a FIFO", "Ship.vil", "fifo", "Ship.vsl", 0,
+         "zarnia: Ship.vil not read: not a regular file (a FIFO)"},
+        {"general scenario a link to /dev/zero", "Zarnia.vil", "zero", "Ship.vsl", 0,
+         "zarnia: Zarnia.vil not read: not a regular file (a device)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        writeSampleHull(folder, "Ship");
+        writeFile(folder / "Ship.vil", Scenario);
+        std::filesystem::remove(folder / c.odd);
+        if (std::string(c.kind) == "fifo") {
+            ASSERT_EQ(mkfifo((folder / c.odd).c_str(), 0644), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", folder / c.odd);
+        }
+        ProgramRun run = runBounded(folder.path().string(), std::string("--batch 5 ") + c.hullArg);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    }
+    // The general file passed over, the hull's own scenario still gets its protocol.
+    ScratchFolder folder;
+    writeSampleHull(folder, "Ship");
+    writeFile(folder / "Ship.vil", Scenario);
+    ASSERT_EQ(mkfifo((folder / "Zarnia.vil").c_str(), 0644), 0);
+    ProgramRun run = runBounded(folder.path().string(), "--batch 5 Ship.vsl");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(readFile(folder / "Ship.vil").find("успешное завершение"), std::string::npos);
+}
+
+// A scenario the user may only read was not read at all (the defaults ran, 0 kn and 90°, and
+// nothing was said): it is read, the run has no protocol, and that is said once.
+TEST(BatchProgram, AReadOnlyScenarioIsReadAndGetsNoProtocol) {
+    ScratchFolder folder;
+    std::string hull = writeSampleHull(folder, "Ship");
+    const std::string scenario = "Корабль: Nord, 14 узл\n";
+    writeFile(folder / "Ship.vil", scenario);
+    chmod((folder / "Ship.vil").c_str(), 0444);
+    // The table is written by whoever runs the program.
+    std::string table = folder / "t.csv";
+    writeFile(table, "");
+    chmod(table.c_str(), 0666);
+    std::string out = folder / "out.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(o, 2);
+        // Root may write any file: the program runs as nobody, for whom the file is read-only.
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                               setuid(65534) != 0))
+            _exit(126);
+        execl(ZARNIA_BINARY, ZARNIA_BINARY, "--batch", "2", "--csv", table.c_str(), hull.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitForExit(pid), 0) << readFile(out);
+    EXPECT_EQ(readFile(folder / "Ship.vil"), scenario);
+    // The scenario's course and speed: ordered speed 14 kn on course 0° (north).
+    std::string lines = readFile(table);
+    std::string first = lines.substr(lines.find('\n') + 1);
+    first = first.substr(0, first.find('\n'));
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at <= first.size();) {
+        std::size_t comma = std::min(first.find(',', at), first.size());
+        fields.push_back(first.substr(at, comma - at));
+        at = comma + 1;
+    }
+    ASSERT_EQ(fields.size(), 14u) << first;
+    EXPECT_EQ(fields[8], "14.0000");
+    EXPECT_EQ(fields[9], "0.0000");
+    std::string said = readFile(out);
+    EXPECT_EQ(countOf(said, "zarnia: " + folder / "Ship.vil" + " is read-only"), 1u) << said;
+    EXPECT_NE(said.find("/Ship.vil: только для чтения ("), std::string::npos) << said;
+    EXPECT_EQ(countOf(said, "только для чтения"), 1u) << said;
+    EXPECT_NE(said.find(" <= без протокола"), std::string::npos) << said;
 }

@@ -481,3 +481,50 @@ TEST(ScenarioFiles, AnOlderProtocolIsCutWhenTheRunBegins) {
                   std::string::npos);
     }
 }
+
+// Two runs on one hull at once interleaved their protocols in one file: the second one reads the
+// scenario, says that the file is in use, and writes nothing into it.
+TEST(ScenarioFiles, ASecondRunOnTheSameHullWritesNoProtocol) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hull = writeSampleHull(folder, "Ship");
+    writeFile(folder / "Zarnia.vil", "");
+    const std::string scenario = "Корабль: Nord, 14 узл\n\n";
+    writeFile(folder / "Ship.vil", scenario);
+    {
+        Experiment first;
+        openOn(first, hull);
+        ASSERT_NE(first.protocol.file, nullptr);
+        EXPECT_TRUE(first.protocol.notices.empty());
+        {
+            Experiment second;
+            openOn(second, hull);
+            EXPECT_EQ(second.protocol.file, nullptr);
+            EXPECT_NEAR(second.hull.orderedSpeed, 14 * 0.5145128831601664, 1e-9);
+            EXPECT_DOUBLE_EQ(second.hull.course, 0);
+            ASSERT_EQ(second.protocol.notices.size(), 1u);
+            EXPECT_EQ(noticeText(second.protocol.notices[0], 0),
+                      folder / "Ship.vil" + ": занят другим запуском на этом корпусе: без протокола");
+            EXPECT_EQ(second.protocol.notices[0].stream,
+                      folder / "Ship.vil" + " is in use by another run on this hull: no protocol written");
+            restartExperiment(second, true);
+            runFor(second, 2.0);
+            endExperiment(second);
+        }
+        restartExperiment(first, true);
+        runFor(first, 2.0);
+        endExperiment(first);
+    }
+    std::string text = readFile(folder / "Ship.vil");
+    EXPECT_EQ(text.substr(0, scenario.size()), scenario);
+    std::size_t header = text.find(" Штормовая мореходность");
+    EXPECT_EQ(text.find(" Штормовая мореходность", header + 1), std::string::npos);
+    std::size_t end = text.find("успешное завершение");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(text.find("успешное завершение", end + 1), std::string::npos);
+    // The lock goes with the first run's file: the next run has its protocol again.
+    Experiment next;
+    openOn(next, hull);
+    EXPECT_NE(next.protocol.file, nullptr);
+    EXPECT_TRUE(next.protocol.notices.empty());
+}

@@ -2,8 +2,11 @@
 // menu is open or a key is held, a key reaches the window it was typed into and nothing else,
 // the questions and the fatal messages are shown in the windows with the program's own glyphs,
 // the windows' names are readable, and Ctrl+C cuts the protocol after this run's records.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -196,6 +199,33 @@ TEST(InteractiveKeys, SighupCutsAnOlderLongerProtocol) {
     EXPECT_EQ(file.rfind(Scenario, 0), 0u);
     EXPECT_EQ(file.find("an older protocol line"), std::string::npos) << file.substr(0, 2000);
     EXPECT_EQ(file.back(), '\n');
+}
+
+// Another run holds the hull's scenario file: this one says so once, in the window and on the
+// error stream, and the experiment goes on without a protocol.
+TEST(InteractiveKeys, AScenarioInUseIsSaidInTheWindowAndTheRunGoesOn) {
+    int held = -1;
+    ProgramSession p(Scenario, [&held](const ScratchFolder& folder) {
+        held = ::open((folder / "Ship.vil").c_str(), O_RDWR);
+        ::flock(held, LOCK_EX);
+    });
+    ASSERT_TRUE(p.waitForWindows()) << p.errors();
+    EXPECT_FALSE(ProgramSession::systemBoxAppears("Info"));
+    // The box is in one of the windows; Enter in the other one does nothing of note.
+    p.keys(p.seaWindow, {"Return"});
+    p.keys(p.hullWindow, {"Return"});
+    pause(500);
+    p.keys(p.hullWindow, {"Escape"});
+    p.answer(p.hullWindow, "");
+    EXPECT_EQ(p.waitForExit(), 0) << p.errors();
+    ::close(held);
+    const std::string said = "Ship.vil: занят другим запуском на этом корпусе: без протокола";
+    // The box's copy on the console comes once the box is closed.
+    EXPECT_NE(p.console().find("~ " + said), std::string::npos) << p.console();
+    EXPECT_NE(p.errors().find("zarnia: Ship.vil is in use by another run on this hull"),
+              std::string::npos)
+        << p.errors();
+    EXPECT_EQ(p.scenarioFile(), Scenario);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,9 +57,11 @@ class ProgramSession {
   public:
     // The sample hull as Ship.vsl with its own scenario Ship.vil (the scenario text given), and
     // the program started on it.
-    explicit ProgramSession(const std::string& scenario = "") {
+    explicit ProgramSession(const std::string& scenario = "",
+                            const std::function<void(const ScratchFolder&)>& prepare = {}) {
         writeFile(folder / "Ship.vsl", std::string(zarnia::sampleHullText()));
         writeFile(folder / "Ship.vil", scenario);
+        if (prepare) prepare(folder);
         start({"Ship.vsl"});
     }
     ~ProgramSession() {
