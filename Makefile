@@ -6,12 +6,16 @@
 #   make bench          the benchmarks (Release build)
 #   make fuzz           a fuzzing campaign of FUZZ_SECONDS per fuzz target (clang, libFuzzer, under
 #                       FUZZ_SANITIZERS; in build-fuzz/, new inputs in build-fuzz/corpus, findings
-#                       in build-fuzz/findings)
+#                       in build-fuzz/findings): the two fast targets side by side, then the two
+#                       deep ones, so 2 × FUZZ_SECONDS in all
+#   make fuzz-replay    the campaign's findings replayed in the release build: which inputs fail,
+#                       which are only slow
 SANITIZE ?= 0
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS     ?=
 FUZZ_SECONDS ?= 600
 FUZZ_SANITIZERS ?= address,undefined
+FUZZ_TARGETS := fuzz_hull_reader_fast fuzz_scenario_reader_fast fuzz_hull_reader fuzz_scenario_reader
 MAKEFLAGS += --no-print-directory
 
 ifeq ($(SANITIZE),1)
@@ -22,7 +26,7 @@ BUILD := build
 TYPE  := Release
 endif
 
-.PHONY: all setup configure build run test bench fuzz clean
+.PHONY: all setup configure build run test bench fuzz fuzz-replay clean
 
 all: build
 
@@ -62,8 +66,12 @@ fuzz:
 	@bash scripts/setup fuzz
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNIA_FUZZ=ON \
 	  -DZARNIA_FUZZ_SANITIZERS=$(FUZZ_SANITIZERS) >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_hull_reader fuzz_scenario_reader
+	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
 	@bash tests/fuzz/campaign.sh build-fuzz $(FUZZ_SECONDS)
+
+fuzz-replay: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@bash tests/fuzz/replay_findings.sh $(BUILD) build-fuzz
 
 clean:
 	rm -rf build build-sanitize build-fuzz

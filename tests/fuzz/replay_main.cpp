@@ -1,6 +1,11 @@
 // Runs a fuzz target once over every file of the given folders (or the given files), without
-// mutation: the regression run of the corpus that the test suite makes with any compiler.
+// mutation: the regression run of the corpus that the test suite makes with any compiler, and the
+// replay of a campaign's findings in a release build (each input's time, the slowest input and the
+// peak memory tell a slow input from a fault).
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,12 +35,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay: no inputs\n");
         return 1;
     }
+    double slowest = 0;
+    std::string slowestName;
     for (const auto& path : inputs) {
         std::ifstream in(path, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::fprintf(stderr, "replay: %s (%zu bytes)\n", path.filename().c_str(), bytes.size());
+        // The name before the run, so that a crash shows which input it was; the time after it.
+        std::fprintf(stderr, "replay: %s (%zu bytes)", path.filename().c_str(), bytes.size());
+        std::fflush(stderr);
+        auto start = std::chrono::steady_clock::now();
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::fprintf(stderr, " %.3f s\n", seconds);
+        if (seconds >= slowest) {
+            slowest = seconds;
+            slowestName = path.filename().string();
+        }
     }
-    std::fprintf(stderr, "replay: %zu inputs, no failure\n", inputs.size());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr,
+                 "replay: %zu inputs, no failure; slowest %s %.3f s; peak memory %ld MB\n",
+                 inputs.size(), slowestName.c_str(), slowest, usage.ru_maxrss / 1024);
     return 0;
 }
