@@ -80,7 +80,8 @@ const char* usageText() {
            "              or a Slurm array); each writes its line into DIR/runs/\n"
            "  --part      with --sweep: make the runs here, one after another, each line into\n"
            "              DIR/runs/ (what the plan's lines do)\n"
-           "  --collect   merge the lines in DIR/runs/ into DIR/sweep.csv and the diagrams\n"
+           "  --collect   check the runs in DIR/runs/ against DIR/manifest (written by --plan)\n"
+           "              and merge them into DIR/sweep.csv and the diagrams\n"
            "  --help      this text\n"
            "  --version   the program's version\n";
 }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 
 #include "console/alert.h"
 #include "console/console.h"
+#include "console/text.h"
 #include "experiment/batch.h"
 #include "experiment/experiment.h"
 #include "experiment/scenario.h"
@@ -50,7 +53,16 @@ constexpr int NoMatplotlibExitCode = 3;
 const char* const RunsFolder = "runs";
 const char* const SweepFile = "sweep.csv";
 const char* const TrainsFile = "trains.csv";
+const char* const ManifestFile = "manifest";
+const char* const LockFile = "lock";
 const char* const RunFilePrefix = "course_";
+// The first lines of the manifest and of a run file.
+const char* const ManifestTitle = "zarnia sweep manifest";
+const char* const RunFileTitle = "zarnia sweep run";
+// Files read whole are at most this long: a run file is about 1.5 kB, a manifest of the most runs
+// about 200 kB; anything longer is not one of them (and is not read into memory).
+constexpr std::size_t MaxRunFileBytes = 1 << 20;
+constexpr std::size_t MaxManifestBytes = 16 << 20;
 
 // The quantities in the order of the summary, with their column names and units.
 struct Column {
@@ -99,36 +111,84 @@ std::string format(const char* pattern, double v) {
     return text;
 }
 
-// The file's content, or false when it cannot be read.
-bool readWhole(const fs::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return !in.bad();
+// The content of a regular file of at most maxBytes, or false with the reason. A FIFO or a device
+// is refused without being read: it could block or never end.
+bool readWhole(const fs::path& path, std::size_t maxBytes, std::string& text, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    bool ok = false;
+    if (fstat(fd, &status) != 0) {
+        why = std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        why = S_ISDIR(status.st_mode) ? "a folder, not a file" : "not a regular file";
+    } else if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+        why = "too long (" + std::to_string(status.st_size) + " bytes)";
+    } else {
+        text.clear();
+        char chunk[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = std::strerror(errno);
+                break;
+            }
+            if (n == 0) {
+                ok = true;
+                break;
+            }
+            text.append(chunk, static_cast<std::size_t>(n));
+            if (text.size() > maxBytes) {
+                why = "too long";
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 // Writes a file whole or not at all: into a temporary file beside it, then renamed over it, so
-// that a reader (or another host writing the same file) never sees half of it.
-bool writeWhole(const fs::path& path, const std::string& text) {
+// that a reader (or another host writing the same file) never sees half of it. Returns 0, or the
+// errno of the write that failed (the temporary file is removed then).
+int writeWhole(const fs::path& path, const std::string& text) {
     char host[256] = "host";
     gethostname(host, sizeof host - 1);
     host[sizeof host - 1] = '\0';
     fs::path temporary = path;
     temporary += std::string(".") + host + "." + std::to_string(::getpid()) + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    std::error_code error;
-    if (ok) fs::rename(temporary, path, error);
-    if (!ok || error) {
-        fs::remove(temporary, error);
-        return false;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    int failure = 0;
+    for (std::size_t done = 0; done < text.size() && failure == 0;) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failure = errno;
+        else done += static_cast<std::size_t>(n);
     }
-    return true;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
+    if (failure != 0) ::unlink(temporary.c_str());
+    return failure;
+}
+
+// Writes a file as writeWhole does and says on the error stream which file failed and why.
+bool writeOrSay(const fs::path& path, const std::string& text) {
+    const int failure = writeWhole(path, text);
+    if (failure != 0)
+        std::fprintf(stderr, "zarnia: cannot write %s: %s\n", path.c_str(), std::strerror(failure));
+    return failure == 0;
+}
+
+// The standard output's lines flushed, or false after saying why.
+bool flushOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "zarnia: cannot write the standard output: %s\n", std::strerror(errno));
+    return false;
 }
 
 // This program's own file, for the runs it starts and the lines it prints.
@@ -260,84 +320,438 @@ Diagrams drawDiagrams(const fs::path& dir) {
     return Diagrams::Unavailable;
 }
 
-// One run's line read back from its file: the header must be this program's, then one line.
-struct RunLine {
-    double course = 0, speed = 0;
-    std::string line;  // with its line feed
+// ---- What decides a run's result: the settings, the manifest, the run files ----------------------
+
+std::string hexText(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+constexpr std::uint64_t FnvOffsetBasis = 14695981039346656037ull;
+constexpr std::uint64_t FnvPrime = 1099511628211ull;
+
+std::uint64_t fnvAdd(std::uint64_t hash, unsigned char byte) {
+    return (hash ^ byte) * FnvPrime;
+}
+
+// What of a file a run reads: all of it (the hull), or a scenario's lines, which end at the first
+// empty line as the scenario reader sees it (nothing but blanks and control characters before the
+// line's end or its first NUL); the protocol after it changes the run in nothing.
+enum class FilePart { Whole, Scenario };
+
+// The checksum of what a run reads of a file, as 16 hexadecimal digits; "none" when the file is
+// not there or is not a regular file (the run reads nothing then), "unreadable" when reading it
+// fails.
+std::string fileDigest(const std::string& path, FilePart part) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "none";
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return "none";
+    }
+    std::uint64_t hash = FnvOffsetBasis;
+    // The checksum up to the start of the present line, and what the line showed so far: a
+    // character above the blank before any NUL makes it a scenario line.
+    std::uint64_t atLineStart = hash;
+    bool content = false, nul = false, ended = false, failed = false;
+    char chunk[65536];
+    while (!ended) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(chunk[i]);
+            if (part == FilePart::Scenario && c == '\n') {
+                if (!content) {
+                    ended = true;
+                    break;
+                }
+                hash = fnvAdd(hash, c);
+                atLineStart = hash;
+                content = nul = false;
+                continue;
+            }
+            hash = fnvAdd(hash, c);
+            if (!nul && c == 0) nul = true;
+            if (!nul && c > ' ') content = true;
+        }
+    }
+    ::close(fd);
+    if (failed) return "unreadable";
+    // A last line without a line feed counts when it holds something.
+    if (part == FilePart::Scenario && !content) hash = atLineStart;
+    return hexText(hash);
+}
+
+// One setting that decides a run's result: a key, its value (one word) and, for people, a note
+// (the file's path).
+struct Setting {
+    std::string key, value, note;
 };
 
-bool readRunFile(const fs::path& path, RunLine& run, std::string& why) {
-    std::string text;
-    if (!readWhole(path, text)) {
-        why = std::strerror(errno);
+// The settings of a run of the hull at this absolute path for this many seconds: the program's
+// version, the model time, and the checksums of the hull file and of the scenario lines of the
+// general and the hull's own scenario file, the files the run reads.
+std::vector<Setting> runSettings(const std::string& hull, double seconds) {
+    const std::string directory(hull.c_str(), fileNamePart(hull.c_str()));
+    const std::string general = directory + GeneralScenarioName;
+    std::string own = hull;
+    setExtension(own, "vil");
+    return {{"program", ZARNIA_VERSION, ""},
+            {"seconds", numberText(seconds), ""},
+            {"hull", fileDigest(hull, FilePart::Whole), hull},
+            {"general-scenario", fileDigest(general, FilePart::Scenario), general},
+            // A hull named like the general file has no own scenario: that one is read once.
+            {"own-scenario", own == general ? "none" : fileDigest(own, FilePart::Scenario), own}};
+}
+
+// "key value note": a note can hold any path, but never a line break.
+std::string settingLine(const Setting& setting) {
+    std::string line = setting.key + " " + setting.value;
+    if (!setting.note.empty()) {
+        line += ' ';
+        for (char c : setting.note) line += static_cast<unsigned char>(c) < ' ' ? '?' : c;
+    }
+    return line + "\n";
+}
+
+bool readSettingLine(const std::string& line, Setting& setting) {
+    const std::size_t space = line.find(' ');
+    if (space == 0 || space == std::string::npos) return false;
+    const std::size_t next = line.find(' ', space + 1);
+    setting.key = line.substr(0, space);
+    setting.value = line.substr(space + 1, next == std::string::npos ? next : next - space - 1);
+    setting.note = next == std::string::npos ? "" : line.substr(next + 1);
+    return !setting.value.empty();
+}
+
+// The settings of a run that differ from the manifest's, as "seconds 10 (the manifest: 20)",
+// separated by "; ", or empty when they agree.
+std::string settingDifferences(const std::vector<Setting>& run,
+                               const std::vector<Setting>& manifest) {
+    std::string differences;
+    auto add = [&differences](const std::string& text) {
+        differences += (differences.empty() ? "" : "; ") + text;
+    };
+    for (const Setting& m : manifest) {
+        auto it = std::find_if(run.begin(), run.end(),
+                               [&m](const Setting& r) { return r.key == m.key; });
+        if (it == run.end())
+            add("no " + m.key + " (the manifest: " + m.value + ")");
+        else if (it->value != m.value)
+            add(m.key + " " + it->value + " (the manifest: " + m.value + ")");
+    }
+    for (const Setting& r : run)
+        if (std::none_of(manifest.begin(), manifest.end(),
+                         [&r](const Setting& m) { return m.key == r.key; }))
+            add(r.key + " " + r.value + " (not in the manifest)");
+    return differences;
+}
+
+// A text with its end line: "end " and the checksum of everything before it. A file cut short
+// loses it, a file changed no longer matches it.
+std::string sealed(const std::string& body) {
+    return body + "end " + hexText(fnv1a64(body)) + "\n";
+}
+
+bool unseal(const std::string& text, std::string& body, std::string& why) {
+    const std::size_t start =
+        text.size() < 2 ? 0 : (text.rfind('\n', text.size() - 2) + 1);  // npos + 1 is 0
+    const std::string last = text.substr(start);
+    if (text.empty() || text.back() != '\n' || last.size() != 4 + 16 + 1 ||
+        last.compare(0, 4, "end ") != 0) {
+        why = "cut short or damaged (no end line)";
         return false;
     }
-    const std::string header = sweepCsvHeader();
-    if (text.compare(0, header.size(), header) != 0) {
-        why = "not a line of a sweep (or of another version of the program)";
+    body = text.substr(0, start);
+    if (last.compare(4, 16, hexText(fnv1a64(body))) != 0) {
+        why = "damaged (its checksum does not match)";
         return false;
     }
-    std::string line = text.substr(header.size());
-    if (line.empty() || line.back() != '\n' || line.find('\n') != line.size() - 1) {
-        why = "not one whole line after the header";
+    return true;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+struct Manifest {
+    std::vector<Setting> settings;
+    std::vector<RunKey> runs;
+};
+
+std::string manifestText(const Manifest& manifest) {
+    std::string body = std::string(ManifestTitle) + "\n";
+    for (const Setting& s : manifest.settings) body += settingLine(s);
+    for (const RunKey& run : manifest.runs)
+        body += "run " + numberText(run.course) + " " + numberText(run.speed) + "\n";
+    return sealed(body);
+}
+
+bool readManifest(const fs::path& path, Manifest& manifest, std::string& why) {
+    std::string text, body;
+    if (!readWhole(path, MaxManifestBytes, text, why) || !unseal(text, body, why)) return false;
+    const std::vector<std::string> lines = linesOf(body);
+    if (lines.empty() || lines[0] != ManifestTitle) {
+        why = "not a sweep's manifest";
+        return false;
+    }
+    manifest = {};
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        Setting s;
+        if (!readSettingLine(lines[k], s)) {
+            why = "damaged at line " + std::to_string(k + 1);
+            return false;
+        }
+        if (s.key != "run") {
+            manifest.settings.push_back(s);
+            continue;
+        }
+        RunKey run;
+        if (s.note.find(' ') != std::string::npos || !finiteNumber(s.value, run.course) ||
+            !finiteNumber(s.note, run.speed) || manifest.runs.size() >= MaxSweepRuns) {
+            why = "damaged at line " + std::to_string(k + 1);
+            return false;
+        }
+        manifest.runs.push_back(run);
+    }
+    if (manifest.runs.empty()) {
+        why = "without runs";
+        return false;
+    }
+    return true;
+}
+
+// A run file: its settings, the table's header, its line of the table and the trains.
+struct RunFile {
+    std::vector<Setting> settings;
+    std::string row;     // the line of sweep.csv, with its line feed
+    std::string trains;  // trains.csv as the run's sea has it
+    double course = 0, speed = 0;
+};
+
+std::string runFileText(const std::vector<Setting>& settings, const std::string& row,
+                        const std::string& trains) {
+    std::string body = std::string(RunFileTitle) + "\n";
+    for (const Setting& s : settings) body += settingLine(s);
+    body += "table " + sweepCsvHeader();
+    body += "row " + row;
+    for (const std::string& line : linesOf(trains)) body += "trains " + line + "\n";
+    return sealed(body);
+}
+
+// A run file read back; false with the reason when it cannot be read, is cut short or damaged,
+// or is not a run file of this program.
+bool readRunFile(const fs::path& path, RunFile& run, std::string& why) {
+    std::string text, body;
+    if (!readWhole(path, MaxRunFileBytes, text, why) || !unseal(text, body, why)) return false;
+    const std::vector<std::string> lines = linesOf(body);
+    if (lines.empty() || lines[0] != RunFileTitle) {
+        why = "not a run file of a sweep";
+        return false;
+    }
+    run = {};
+    std::string table;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        const std::size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "table") {
+            table = rest + "\n";
+        } else if (key == "row") {
+            run.row = rest + "\n";
+        } else if (key == "trains") {
+            run.trains += rest + "\n";
+        } else {
+            Setting s;
+            if (!readSettingLine(line, s)) {
+                why = "damaged at line " + std::to_string(k + 1);
+                return false;
+            }
+            run.settings.push_back(s);
+        }
+    }
+    if (table != sweepCsvHeader()) {
+        why = "a table of other columns (another version of the program)";
         return false;
     }
     std::vector<std::string> fields;
-    std::stringstream s(line.substr(0, line.size() - 1));
+    std::stringstream s(run.row.substr(0, run.row.empty() ? 0 : run.row.size() - 1));
     for (std::string field; std::getline(s, field, ',');) fields.push_back(field);
     double v;
     bool numbers = fields.size() == 2 + 3 * MeasuredCount;
-    for (std::size_t k = 0; numbers && k < fields.size(); ++k)
-        numbers = finiteNumber(fields[k], v);
+    for (std::size_t k = 0; numbers && k < fields.size(); ++k) numbers = finiteNumber(fields[k], v);
     if (!numbers) {
         why = "a line without its 26 numbers";
         return false;
     }
     finiteNumber(fields[0], run.course);
     finiteNumber(fields[1], run.speed);
-    run.line = line;
     return true;
 }
 
-// sweep.csv from the run files, ordered by course and then speed; trains.csv from the runs'
-// copy; then the diagrams. Returns the exit code: 0, or 1 when a file could not be read or
-// written (the lines that could be read are written all the same).
-int mergeRuns(const fs::path& dir, const std::vector<fs::path>& files) {
-    int exitCode = 0;
-    std::vector<RunLine> lines;
-    for (const fs::path& file : files) {
-        RunLine run;
+std::string runName(const RunKey& run) {
+    return "course " + numberText(run.course) + "°, speed " + numberText(run.speed) + " kn";
+}
+
+// The runs' files in DIR/runs/ checked against the manifest: each one found good goes into good;
+// each one missing (not there, unreadable, cut short, damaged) or made with other settings (or
+// holding another run) is named on the error stream. Returns the number of faults.
+std::size_t checkRuns(const fs::path& dir, const Manifest& manifest,
+                      const std::vector<RunKey>& runs, std::vector<RunFile>& good,
+                      std::size_t& missing) {
+    std::size_t other = 0;
+    missing = 0;
+    for (const RunKey& key : runs) {
+        const fs::path file = dir / RunsFolder / sweepRunFileName(key.course, key.speed);
+        RunFile run;
         std::string why;
-        if (readRunFile(file, run, why)) {
-            lines.push_back(run);
-        } else {
-            std::fprintf(stderr, "zarnia: %s left out: %s\n", file.c_str(), why.c_str());
-            exitCode = 1;
+        if (!readRunFile(file, run, why)) {
+            std::fprintf(stderr, "zarnia: missing run: %s: %s: %s\n", runName(key).c_str(),
+                         file.c_str(), why.c_str());
+            ++missing;
+            continue;
         }
+        if (run.course != key.course || run.speed != key.speed) {
+            why = "holds the run of " + runName({run.course, run.speed});
+        } else {
+            why = settingDifferences(run.settings, manifest.settings);
+        }
+        if (!why.empty()) {
+            std::fprintf(stderr, "zarnia: run made with other settings: %s: %s: %s\n",
+                         runName(key).c_str(), file.c_str(), why.c_str());
+            ++other;
+            continue;
+        }
+        good.push_back(std::move(run));
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const RunLine& a, const RunLine& b) {
+    return missing + other;
+}
+
+// sweep.csv from the good runs, ordered by course and then speed; trains.csv from the first of
+// them; then the diagrams. Returns the exit code: 0, or 1 when a file could not be written (the
+// file and the reason said) or the diagrams failed.
+int writeTables(const fs::path& dir, std::vector<RunFile> runs) {
+    std::stable_sort(runs.begin(), runs.end(), [](const RunFile& a, const RunFile& b) {
         return a.course != b.course ? a.course < b.course : a.speed < b.speed;
     });
     std::string table = sweepCsvHeader();
-    for (const RunLine& run : lines) table += run.line;
+    for (const RunFile& run : runs) table += run.row;
     const fs::path sweepPath = dir / SweepFile;
-    if (!writeWhole(sweepPath, table)) {
-        std::fprintf(stderr, "zarnia: cannot write %s: %s\n", sweepPath.c_str(),
-                     std::strerror(errno));
+    if (!writeOrSay(sweepPath, table)) return 1;
+    if (!runs.empty() && !runs.front().trains.empty() &&
+        !writeOrSay(dir / TrainsFile, runs.front().trains))
         return 1;
-    }
-    std::string trains;
-    bool haveTrains = readWhole(dir / RunsFolder / TrainsFile, trains) && !trains.empty();
-    if (haveTrains && !writeWhole(dir / TrainsFile, trains)) {
-        std::fprintf(stderr, "zarnia: cannot write %s\n", (dir / TrainsFile).c_str());
-        exitCode = 1;
-    }
-    std::printf("%s: %zu runs\n", sweepPath.c_str(), lines.size());
-    std::fflush(stdout);
+    std::printf("%s: %zu runs\n", sweepPath.c_str(), runs.size());
+    if (!flushOutput()) return 1;
     // Without matplotlib the table is the result; a script that breaks is a failure.
-    if (!lines.empty() && drawDiagrams(dir) == Diagrams::Failed) exitCode = 1;
-    return exitCode;
+    if (!runs.empty() && drawDiagrams(dir) == Diagrams::Failed) return 1;
+    return 0;
 }
+
+// ---- DIR/lock: one sweep at a time in a folder -------------------------------------------------
+
+// "process PID on HOST" of the one who holds the lock alone, as it wrote it into the file.
+std::string lockHolder(int fd) {
+    char text[512] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) return {};
+    text[n] = '\0';
+    long pid = 0;
+    char host[300] = {};
+    if (std::sscanf(text, "%ld %299s", &pid, host) != 2) return {};
+    return "process " + std::to_string(pid) + " on " + host;
+}
+
+std::string hostName() {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) return "host";
+    return host;
+}
+
+// The lock of a sweep's folder: a sweep, --plan and --collect hold it alone while they write the
+// manifest, the runs or the tables; the runs of a plan share it, so that many can run at once but
+// no other sweep, plan or collection begins meanwhile. The runs a sweep starts itself are covered
+// by its lock. A file system that cannot lock is said once and does not stop the sweep.
+class FolderLock {
+  public:
+    enum Mode { Alone, Shared };
+    FolderLock() = default;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // False after a message on the error stream that ends with what is not done then.
+    bool take(const fs::path& dir, Mode mode, const char* notDone) {
+        const fs::path path = dir / LockFile;
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            std::fprintf(stderr, "zarnia: cannot open %s: %s; %s\n", path.c_str(),
+                         std::strerror(errno), notDone);
+            return false;
+        }
+        int result;
+        while ((result = ::flock(fd_, (mode == Alone ? LOCK_EX : LOCK_SH) | LOCK_NB)) != 0 &&
+               errno == EINTR) {
+        }
+        if (result == 0) {
+            if (mode == Alone) {
+                // Who holds it, for another sweep's message; a failure here costs only that.
+                const std::string holder = std::to_string(::getpid()) + " " + hostName() + "\n";
+                if (::ftruncate(fd_, 0) == 0) {
+                    const ssize_t written = ::pwrite(fd_, holder.data(), holder.size(), 0);
+                    (void)written;
+                }
+            }
+            return true;
+        }
+        if (errno != EWOULDBLOCK) {
+            std::fprintf(stderr,
+                         "zarnia: cannot lock %s: %s; another sweep into %s at the same time "
+                         "would not be noticed\n",
+                         path.c_str(), std::strerror(errno), dir.c_str());
+            return true;
+        }
+        // Held alone by someone: for a run, the sweep that started it, or another one.
+        std::string holder;
+        if (mode == Shared || !shareable()) {
+            holder = lockHolder(fd_);
+            if (mode == Shared && holder == "process " + std::to_string(::getppid()) + " on " +
+                                                  hostName())
+                return true;
+            std::fprintf(stderr, "zarnia: %s is in use by another sweep%s%s (%s); %s\n",
+                         dir.c_str(), holder.empty() ? "" : ", ", holder.c_str(), path.c_str(),
+                         notDone);
+        } else {
+            std::fprintf(stderr,
+                         "zarnia: runs of a plan are being made in %s (%s); %s\n",
+                         dir.c_str(), path.c_str(), notDone);
+        }
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+
+  private:
+    // Whether the holders share the lock (the runs of a plan), tried and let go at once.
+    bool shareable() {
+        if (::flock(fd_, LOCK_SH | LOCK_NB) != 0) return false;
+        ::flock(fd_, LOCK_UN);
+        return true;
+    }
+    int fd_ = -1;
+};
 
 void quietAlert(const char* text, bool) {
     std::fprintf(stderr, "zarnia: %s\n", text);
@@ -523,7 +937,7 @@ bool sweepRun(const std::string& hullPath, double courseDegrees, double speedKno
 }
 
 int runSweepPart(const SweepOptions& options) {
-    // Nothing on the console: a run's output is its line. Fatal errors go to the error stream.
+    // Nothing on the console: a run's output is its file. Fatal errors go to the error stream.
     std::FILE* nowhere = std::fopen("/dev/null", "w");
     openConsole(nowhere ? nowhere : stdout, false);
     setAlertHook(quietAlert);
@@ -531,25 +945,29 @@ int runSweepPart(const SweepOptions& options) {
     // One thread per run: the runs themselves are the parallel work.
     omp_set_num_threads(1);
 #endif
-    if (!options.hullPath.empty() && !namedHullOpens(options.hullPath)) return 1;
-    const fs::path runs = fs::path(options.outDir) / RunsFolder;
+    // The hull's absolute path, as the settings name it and the runs read it.
+    double length = 0;
+    const std::string hull = sweepHull(options.hullPath, length);
+    if (hull.empty()) return 1;
+    const fs::path dir = options.outDir.empty() ? std::string(DefaultSweepFolder) : options.outDir;
+    const fs::path runs = dir / RunsFolder;
     if (!makeFolder(runs)) return 1;
+    FolderLock lock;
+    if (!lock.take(dir, FolderLock::Shared, "this run is not made")) return 1;
     catchStopSignals();
     for (const RunKey& run : sweepRuns(options)) {
+        // The settings as the run finds them: the files it is about to read.
+        const std::vector<Setting> settings = runSettings(hull, options.seconds);
         ProtocolSummary summary;
         std::string trains;
-        if (!sweepRun(options.hullPath, run.course, run.speed, options.seconds, summary, trains)) {
-            std::fprintf(stderr, "zarnia: the run of course %s°, speed %s kn was stopped\n",
-                         numberText(run.course).c_str(), numberText(run.speed).c_str());
+        if (!sweepRun(hull, run.course, run.speed, options.seconds, summary, trains)) {
+            std::fprintf(stderr, "zarnia: the run of %s was stopped\n", runName(run).c_str());
             return StoppedExitCode;
         }
-        const fs::path file = runs / sweepRunFileName(run.course, run.speed);
-        if (!writeWhole(file, sweepCsvHeader() + sweepCsvLine(run.course, run.speed, summary)) ||
-            !writeWhole(runs / TrainsFile, trains)) {
-            std::fprintf(stderr, "zarnia: cannot write %s: %s\n", file.c_str(),
-                         std::strerror(errno));
+        const std::string row = sweepCsvLine(run.course, run.speed, summary);
+        if (!writeOrSay(runs / sweepRunFileName(run.course, run.speed),
+                        runFileText(settings, row, trains)))
             return 1;
-        }
     }
     releaseStopSignals();
     return 0;
@@ -569,6 +987,12 @@ std::string prepareSweep(SweepOptions& options) {
 
 }  // namespace
 
+std::uint64_t fnv1a64(const std::string& bytes) {
+    std::uint64_t hash = FnvOffsetBasis;
+    for (char c : bytes) hash = fnvAdd(hash, static_cast<unsigned char>(c));
+    return hash;
+}
+
 int runSweep(const SweepOptions& given) {
     SweepOptions options = given;
     const std::string hull = prepareSweep(options);
@@ -576,8 +1000,12 @@ int runSweep(const SweepOptions& given) {
     const fs::path dir = options.outDir;
     const fs::path runsDir = dir / RunsFolder;
     if (!makeFolder(runsDir)) return 1;
+    FolderLock lock;
+    if (!lock.take(dir, FolderLock::Alone, "no run is started")) return 1;
 
     const std::vector<RunKey> runs = sweepRuns(options);
+    const Manifest manifest{runSettings(hull, options.seconds), runs};
+    if (!writeOrSay(dir / ManifestFile, manifestText(manifest))) return 1;
     // A line left from an earlier sweep must not stand in for a run of this one that fails.
     std::vector<fs::path> files;
     for (const RunKey& run : runs) {
@@ -589,13 +1017,13 @@ int runSweep(const SweepOptions& given) {
                                                static_cast<int>(runs.size())));
     const std::string program = ownProgram();
     catchStopSignals();
-    std::fprintf(stderr, "zarnia: sweep of %zu runs (%d courses × %d speeds) of %s s, %d at a time, "
-                 "into %s\n",
+    std::fprintf(stderr, "zarnia: sweep of %zu runs (%d courses × %d speeds) of %s s, %d at a "
+                 "time, into %s\n",
                  runs.size(), options.courses.count, options.speeds.count,
                  numberText(options.seconds).c_str(), jobs, dir.c_str());
     const auto started = std::chrono::steady_clock::now();
     std::vector<Running> running;
-    std::vector<fs::path> finished;
+    std::vector<RunKey> finished;
     std::size_t next = 0, left = runs.size();
     bool failed = false, announced = false, stoppedRuns = false;
     for (;;) {
@@ -636,7 +1064,7 @@ int runSweep(const SweepOptions& given) {
         --left;
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         if (code == 0) {
-            finished.push_back(files[it->index]);
+            finished.push_back(run);
             std::fprintf(stderr, "zarnia: course %s°, speed %s kn: %.1f s, %zu runs left\n",
                          numberText(run.course).c_str(), numberText(run.speed).c_str(), wall,
                          left);
@@ -654,7 +1082,11 @@ int runSweep(const SweepOptions& given) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr, "zarnia: %zu of %zu runs in %.1f s\n", finished.size(), runs.size(), wall);
-    int exitCode = mergeRuns(dir, finished);
+    // The finished runs, each checked as --collect checks it, make the tables.
+    std::vector<RunFile> good;
+    std::size_t missing = 0;
+    if (checkRuns(dir, manifest, finished, good, missing) > 0) failed = true;
+    int exitCode = writeTables(dir, std::move(good));
     if (interrupted) return StoppedExitCode;
     return failed ? 1 : exitCode;
 }
@@ -674,7 +1106,16 @@ int planSweep(const SweepOptions& given) {
                          quotedForShell(path).c_str());
             return 1;
         }
-    for (const RunKey& run : sweepRuns(options)) {
+    // The manifest that --collect checks the runs against, written while no run of an earlier
+    // plan is being made.
+    if (!makeFolder(options.outDir)) return 1;
+    FolderLock lock;
+    if (!lock.take(options.outDir, FolderLock::Alone, "no plan is made")) return 1;
+    const std::vector<RunKey> runs = sweepRuns(options);
+    if (!writeOrSay(fs::path(options.outDir) / ManifestFile,
+                    manifestText({runSettings(hull, options.seconds), runs})))
+        return 1;
+    for (const RunKey& run : runs) {
         std::string line = program;
         for (const std::string& a : runArguments(options, hull, run)) {
             line += ' ';
@@ -682,32 +1123,60 @@ int planSweep(const SweepOptions& given) {
         }
         std::printf("%s\n", line.c_str());
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return flushOutput() ? 0 : 1;
 }
 
 int collectSweep(const std::string& outDir) {
     const fs::path dir = outDir;
-    const fs::path runsDir = dir / RunsFolder;
-    std::vector<fs::path> files;
     std::error_code error;
+    if (!fs::is_directory(dir, error)) {
+        std::fprintf(stderr, "zarnia: cannot collect %s: %s\n", dir.c_str(),
+                     error ? error.message().c_str() : "not a folder");
+        return 1;
+    }
+    FolderLock lock;
+    if (!lock.take(dir, FolderLock::Alone, "nothing is collected")) return 1;
+    Manifest manifest;
+    std::string why;
+    if (!readManifest(dir / ManifestFile, manifest, why)) {
+        std::fprintf(stderr,
+                     "zarnia: cannot collect %s: %s: %s (--plan and a sweep write it); nothing "
+                     "is collected\n",
+                     dir.c_str(), (dir / ManifestFile).c_str(), why.c_str());
+        return 1;
+    }
+    std::vector<RunFile> good;
+    std::size_t missing = 0;
+    const std::size_t faults = checkRuns(dir, manifest, manifest.runs, good, missing);
+    // Run files the manifest does not name (copies, leftovers of other sweeps) are left out.
+    const fs::path runsDir = dir / RunsFolder;
+    std::vector<std::string> names;
+    for (const RunKey& run : manifest.runs) names.push_back(sweepRunFileName(run.course, run.speed));
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> others;
     for (fs::directory_iterator it(runsDir, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.rfind(RunFilePrefix, 0) == 0 && name.size() > 4 &&
-            name.compare(name.size() - 4, 4, ".csv") == 0)
-            files.push_back(it->path());
+            name.compare(name.size() - 4, 4, ".csv") == 0 &&
+            !std::binary_search(names.begin(), names.end(), name))
+            others.push_back(it->path().string());
     }
-    if (error) {
-        std::fprintf(stderr, "zarnia: cannot read the folder %s: %s\n", runsDir.c_str(),
-                     error.message().c_str());
+    std::sort(others.begin(), others.end());
+    for (const std::string& other : others)
+        std::fprintf(stderr, "zarnia: %s is not a run of %s; left out\n", other.c_str(),
+                     (dir / ManifestFile).c_str());
+    if (faults > 0) {
+        const bool older = fs::exists(dir / SweepFile, error);
+        std::fprintf(stderr,
+                     "zarnia: %s is not written: of the %zu runs of %s, %zu missing and %zu made "
+                     "with other settings%s\n",
+                     (dir / SweepFile).c_str(), manifest.runs.size(), (dir / ManifestFile).c_str(),
+                     missing, faults - missing,
+                     older ? " (the one there is from an earlier collection)" : "");
         return 1;
     }
-    if (files.empty()) {
-        std::fprintf(stderr, "zarnia: no runs in %s\n", runsDir.c_str());
-        return 1;
-    }
-    std::sort(files.begin(), files.end());
-    return mergeRuns(dir, files);
+    return writeTables(dir, std::move(good));
 }
 
 }  // namespace zarnia

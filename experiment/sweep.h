@@ -10,9 +10,17 @@
 // wave trains), and calls tools/plot_sweep.py for the diagrams. --plan prints the runs as command
 // lines for other machines, --collect DIR merges what they wrote.
 //
+// A sweep (and --plan) writes DIR/manifest: the runs and every setting that decides a run's
+// result (the program's version, the model time, checksums of the hull file and the scenario
+// lines read). Each run file carries the settings it was made with and ends with a checksum line,
+// so that --collect can name every run that is missing, cut short or made with other settings,
+// and refuse to write a table from them. DIR/lock keeps two sweeps from writing into one folder at
+// once: a sweep, --plan and --collect hold it alone, the runs of a plan share it.
+//
 // The user's scenario files are only read: a run of a sweep writes no protocol.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,6 +69,9 @@ std::string sweepCsvLine(double courseDegrees, double speedKnots, const Protocol
 // The name of a run's file in DIR/runs/.
 std::string sweepRunFileName(double courseDegrees, double speedKnots);
 
+// FNV-1a, 64 bits: the checksum of the manifest, the run files and the files a run reads.
+std::uint64_t fnv1a64(const std::string& bytes);
+
 // One run in this process: the hull with its scenarios (read only), then the course and the
 // ordered speed (limited like the scenario's), SECONDS of model time, and the summary of all
 // eight quantities. trainsCsv receives the sea's trains as trains.csv holds them. False when
@@ -69,20 +80,24 @@ bool sweepRun(const std::string& hullPath, double courseDegrees, double speedKno
               ProtocolSummary& summary, std::string& trainsCsv);
 
 // `--sweep … --part`: the runs of the ranges one after another in this process, on one thread,
-// each line written into DIR/runs/. Exit code 0, 1 for a hull or a file that fails, 3 when
-// interrupted.
+// each written with its settings into DIR/runs/. Refused while another sweep holds DIR (unless it
+// is the sweep that started this process). Exit code 0, 1 for a hull or a file that fails (the
+// file and the reason on the error stream), 3 when interrupted.
 int runSweepPart(const SweepOptions& options);
 
-// `--sweep …`: the runs N at a time as processes, one progress line per finished run on the error
-// stream, then sweep.csv, trains.csv and the diagrams. Ctrl+C (or SIGTERM) stops after the runs in
-// progress and writes what finished; a second one stops those too. Exit code 0, 1 when a run or a
-// file failed, 3 when interrupted.
+// `--sweep …`: DIR held and its manifest written, then the runs N at a time as processes, one
+// progress line per finished run on the error stream, then sweep.csv, trains.csv and the diagrams. Ctrl+C (or SIGTERM) stops after the
+// runs in progress and writes what finished; a second one stops those too. Exit code 0, 1 when
+// DIR is in use, a run failed or a file could not be written, 3 when interrupted.
 int runSweep(const SweepOptions& options);
 
-// `--sweep … --plan`: one command line per run on the standard output, every path quoted.
+// `--sweep … --plan`: DIR/manifest, then one command line per run on the standard output, every
+// path quoted.
 int planSweep(const SweepOptions& options);
 
-// `--collect DIR`: the lines in DIR/runs/ merged into sweep.csv, trains.csv and the diagrams.
+// `--collect DIR`: the runs of DIR/manifest, each checked against it, merged into sweep.csv,
+// trains.csv and the diagrams. A run that is missing, cut short, unreadable or made with other
+// settings is named on the error stream; then no table is written and the exit code is 1.
 int collectSweep(const std::string& outDir);
 
 }  // namespace zarnia

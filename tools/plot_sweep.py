@@ -10,7 +10,8 @@ the course around the circle, north up and clockwise as on the compass card, one
 and an arrow at the rim for each wave train, pointing the way its waves run.
 
 Exit code 3 when matplotlib cannot be imported (the program then keeps the table alone), 1 for a
-table it cannot read.
+table it cannot read or a diagram it cannot write (the file and the reason on the error stream).
+A diagram is written whole or not at all: into a temporary file beside it, then renamed.
 """
 import csv
 import math
@@ -109,9 +110,28 @@ def draw(plt, rows, trains, file_name, title, value, out_dir):
     ax.legend(loc="upper left", bbox_to_anchor=(-0.12, -0.06), ncol=2, fontsize=8, frameon=False)
     fig.subplots_adjust(bottom=0.2, top=0.85)
     path = os.path.join(out_dir, file_name + ".png")
-    fig.savefig(path, metadata={"Software": None})
-    plt.close(fig)
+    temporary = "%s.%d.tmp" % (path, os.getpid())
+    try:
+        fig.savefig(temporary, format="png", metadata={"Software": None})
+        os.replace(temporary, path)
+    except OSError as e:
+        try:
+            os.remove(temporary)
+        except OSError:
+            pass
+        raise CannotWrite(path, e.strerror or str(e))
+    finally:
+        plt.close(fig)
     return path
+
+
+class CannotWrite(Exception):
+    """A diagram that could not be written: its path and the reason."""
+
+    def __init__(self, path, reason):
+        super().__init__(path, reason)
+        self.path = path
+        self.reason = reason
 
 
 def main(argv):
@@ -136,7 +156,11 @@ def main(argv):
         return 1
     trains = read_trains(trains_csv)
     for file_name, title, value in DIAGRAMS:
-        print(draw(plt, rows, trains, file_name, title, value, out_dir))
+        try:
+            print(draw(plt, rows, trains, file_name, title, value, out_dir))
+        except CannotWrite as e:
+            sys.stderr.write("plot_sweep.py: cannot write %s: %s\n" % (e.path, e.reason))
+            return 1
     return 0
 
 

@@ -1,15 +1,22 @@
 // Sweeps over courses and speeds: the ranges of the command line, the table a sweep writes and
 // how it agrees with single batch runs, the user's scenario file left as it was, the plan run
-// elsewhere and collected, and a sweep stopped by Ctrl+C.
+// elsewhere and collected, a sweep stopped by Ctrl+C; the collection checked against the
+// manifest, two sweeps into one folder, and files that cannot be written.
 #include "experiment/sweep.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -272,4 +279,349 @@ TEST(Sweep, CtrlCStopsAfterTheRunsInProgressAndWritesWhatFinished) {
     std::vector<std::string> lines = linesOf(readFile(ship.folder / "out/sweep.csv"));
     ASSERT_EQ(lines.size(), 2u) << errors;
     EXPECT_EQ(lines[1].rfind("0,0,", 0), 0u) << lines[1];
+}
+
+namespace {
+
+// A process of the program with its arguments (no shell), the standard output and error into
+// files. fileLimit > 0 limits the size of every file it (and what it starts) writes, SIGXFSZ
+// ignored, so that a write beyond the limit fails with EFBIG as on a full disk.
+pid_t startZarnia(const std::vector<std::string>& args, const std::string& out,
+                  const std::string& err, rlim_t fileLimit = 0) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
+        _exit(126);
+    if (fileLimit > 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {fileLimit, fileLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    std::vector<char*> argv = {const_cast<char*>(ZARNIA_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(ZARNIA_BINARY, argv.data());
+    _exit(127);
+}
+
+// The exit code of a process started above (128 + the signal that ended it), and its resources.
+int exitCodeOf(pid_t pid, struct rusage* usage = nullptr) {
+    int status = 0;
+    struct rusage ignored {};
+    if (wait4(pid, &status, 0, usage ? usage : &ignored) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct Finished {
+    int exitCode;
+    std::string out, err;
+};
+
+Finished runWith(const ScratchFolder& folder, const std::vector<std::string>& args,
+                 rlim_t fileLimit = 0) {
+    const std::string out = folder / "run.out", err = folder / "run.err";
+    Finished f;
+    f.exitCode = exitCodeOf(startZarnia(args, out, err, fileLimit));
+    f.out = readFile(out);
+    f.err = readFile(err);
+    return f;
+}
+
+// Waits (at most about 60 s) until the file holds the text.
+bool waitFor(const std::string& file, const std::string& text) {
+    for (int i = 0; i < 6000; ++i) {
+        if (readFile(file).find(text) != std::string::npos) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// Every file below a folder whose name ends with ".tmp".
+std::vector<std::string> temporaryFiles(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.path().extension() == ".tmp") found.push_back(entry.path().string());
+    return found;
+}
+
+std::string runFile(const std::string& dir, double course, double speed) {
+    return dir + "/runs/" + sweepRunFileName(course, speed);
+}
+
+}  // namespace
+
+TEST(SweepManifest, ChecksumIsFnv1a64) {
+    EXPECT_EQ(fnv1a64(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(fnv1a64("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(fnv1a64("foobar"), 0x85944171f73967e8ull);
+}
+
+// A plan of four runs made elsewhere, then a fault in its folder: --collect names each run that is
+// missing, cut short, unreadable or made with other settings, writes no table and ends with 1.
+// What changes no run's result (a copy under another name, the protocol below the scenario lines)
+// gives the table of the complete sweep.
+TEST(SweepCollect, NamesEveryMissingOrStaleRunAndWritesNoTable) {
+    ShipFolder ship;
+    const std::string pristine = ship.folder / "pristine";
+    const std::string planArgs = "0:90:90 0:4:4 --batch 5 --plan '" + ship.hull + "' --out ";
+    ProgramRun plan = runZarnia("--sweep " + planArgs + "'" + pristine + "'", false);
+    ASSERT_EQ(plan.exitCode, 0);
+    for (const std::string& command : linesOf(plan.output))
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string reference = ship.sweep("0:90:90 0:4:4 --batch 5", "local");
+    const std::string vilBefore = readFile(ship.vil), hullBefore = readFile(ship.hull);
+
+    // One run made again in dir with other seconds, as a plan line of another sweep would.
+    auto part = [&ship](const std::string& dir, const char* course, const char* speed,
+                        const char* seconds) {
+        ProgramRun run = runZarnia(std::string("--sweep ") + course + " " + speed + " --batch " +
+                                   seconds + " --out '" + dir + "' --part '" + ship.hull + "'");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> fault;
+        std::vector<std::string> said;  // empty: the complete table, exit code 0
+    };
+    const std::vector<Case> cases = {
+        {"a leftover run of other seconds",
+         [&](const std::string& dir) { part(dir, "90", "4", "3"); },
+         {"run made with other settings: course 90°, speed 4 kn",
+          "seconds 3 (the manifest: 5)", "0 missing and 1 made with other settings"}},
+        {"planned again with other seconds and one line lost",
+         [&](const std::string& dir) {
+             ProgramRun again =
+                 runZarnia("--sweep 0:90:90 0:4:4 --batch 6 --plan '" + ship.hull + "' --out '" +
+                               dir + "'",
+                           false);
+             std::vector<std::string> lines = linesOf(again.output);
+             ASSERT_EQ(lines.size(), 4u);
+             for (std::size_t k = 0; k + 1 < lines.size(); ++k)
+                 ASSERT_EQ(std::system(lines[k].c_str()), 0);
+         },
+         {"run made with other settings: course 90°, speed 4 kn",
+          "seconds 5 (the manifest: 6)", "0 missing and 1 made with other settings"}},
+        {"two runs deleted",
+         [](const std::string& dir) {
+             fs::remove(runFile(dir, 0, 4));
+             fs::remove(runFile(dir, 90, 0));
+         },
+         {"missing run: course 0°, speed 4 kn", "missing run: course 90°, speed 0 kn",
+          "No such file or directory", "2 missing and 0 made"}},
+        {"a run file cut short",
+         [](const std::string& dir) {
+             const std::string text = readFile(runFile(dir, 90, 0));
+             writeFile(runFile(dir, 90, 0), text.substr(0, text.size() / 2));
+         },
+         {"missing run: course 90°, speed 0 kn", "cut short"}},
+        {"a number changed in a run file",
+         [](const std::string& dir) {
+             std::string text = readFile(runFile(dir, 0, 0));
+             std::size_t row = text.find("\nrow 0,0,");
+             ASSERT_NE(row, std::string::npos) << text;
+             text[row + 9] = text[row + 9] == '1' ? '2' : '1';
+             writeFile(runFile(dir, 0, 0), text);
+         },
+         {"missing run: course 0°, speed 0 kn", "checksum does not match"}},
+        {"a FIFO in place of a run file",
+         [](const std::string& dir) {
+             fs::remove(runFile(dir, 0, 4));
+             ASSERT_EQ(mkfifo(runFile(dir, 0, 4).c_str(), 0644), 0);
+         },
+         {"missing run: course 0°, speed 4 kn", "not a regular file"}},
+        {"a run under another run's name",
+         [](const std::string& dir) {
+             fs::copy_file(runFile(dir, 0, 0), runFile(dir, 90, 4),
+                           fs::copy_options::overwrite_existing);
+         },
+         {"course 90°, speed 4 kn", "holds the run of course 0°, speed 0 kn"}},
+        {"the hull changed after the plan",
+         [&](const std::string& dir) {
+             std::string hull = hullBefore;
+             hull.replace(hull.find("sample hull"), 11, "a hull     ");
+             writeFile(ship.hull, hull);
+             part(dir, "0", "0", "5");
+         },
+         {"run made with other settings: course 0°, speed 0 kn", "hull "}},
+        {"the scenario changed after the plan",
+         [&](const std::string& dir) {
+             writeFile(ship.vil, "; another line\n" + vilBefore);
+             part(dir, "0", "4", "5");
+         },
+         {"run made with other settings: course 0°, speed 4 kn", "own-scenario "}},
+        {"no manifest", [](const std::string& dir) { fs::remove(dir + "/manifest"); },
+         {"manifest: No such file or directory", "nothing is collected"}},
+        {"the manifest cut short",
+         [](const std::string& dir) {
+             const std::string text = readFile(dir + "/manifest");
+             writeFile(dir + "/manifest", text.substr(0, text.size() - 10));
+         },
+         {"manifest: cut short", "nothing is collected"}},
+        {"a copy of a run under another name",
+         [](const std::string& dir) {
+             fs::copy_file(runFile(dir, 0, 0), dir + "/runs/course_0_speed_0 (copy).csv");
+         },
+         {}},
+        {"a new protocol below the scenario lines",
+         [&](const std::string& dir) {
+             writeFile(ship.vil, vilBefore + "   0°00'02\"/2   ⇒ a newer protocol\n");
+             part(dir, "90", "0", "5");
+         },
+         {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = ship.folder / ("case" + std::to_string(n++));
+        fs::copy(pristine, dir, fs::copy_options::recursive);
+        c.fault(dir);
+        ProgramRun collect = runZarnia("--collect '" + dir + "'");
+        writeFile(ship.vil, vilBefore);
+        writeFile(ship.hull, hullBefore);
+        if (c.said.empty()) {
+            EXPECT_EQ(collect.exitCode, 0) << collect.output;
+            EXPECT_EQ(readFile(dir + "/sweep.csv"), reference);
+            continue;
+        }
+        EXPECT_EQ(collect.exitCode, 1) << collect.output;
+        for (const std::string& text : c.said)
+            EXPECT_NE(collect.output.find(text), std::string::npos) << text << "\n"
+                                                                   << collect.output;
+        EXPECT_FALSE(fs::exists(dir + "/sweep.csv")) << collect.output;
+    }
+    // The copy under another name is named as left out.
+    ProgramRun copy = runZarnia("--collect '" + ship.folder / "case11" + "'");
+    EXPECT_NE(copy.output.find("course_0_speed_0 (copy).csv is not a run of"), std::string::npos)
+        << copy.output;
+}
+
+// A sweep holds its folder: another sweep, a plan, a collection and a run of a plan into it are
+// refused while it runs and leave its files alone; the runs of a plan share the folder, but keep
+// a sweep and a collection out until they end.
+TEST(SweepLock, TwoSweepsIntoOneFolderAtOnceDoNotMix) {
+    ShipFolder ship;
+    const std::string dir = ship.folder / "out", err = ship.folder / "first.err";
+    const pid_t first = startZarnia({"--sweep", "0:90:90", "0", "--batch", "100000", "--jobs", "1",
+                                     "--out", dir, ship.hull},
+                                    ship.folder / "first.out", err);
+    ASSERT_TRUE(waitFor(err, "sweep of 2 runs")) << readFile(err);
+    const std::string manifest = readFile(dir + "/manifest");
+    struct Refused {
+        std::vector<std::string> args;
+        const char* notDone;
+    };
+    const std::string holder = "in use by another sweep, process " + std::to_string(first);
+    for (const Refused& r :
+         {Refused{{"--sweep", "0:90:90", "0:4:4", "--batch", "5", "--out", dir, ship.hull},
+                  "no run is started"},
+          Refused{{"--sweep", "0", "4", "--batch", "5", "--out", dir, "--plan", ship.hull},
+                  "no plan is made"},
+          Refused{{"--collect", dir}, "nothing is collected"},
+          Refused{{"--sweep", "0", "4", "--batch", "5", "--out", dir, "--part", ship.hull},
+                  "this run is not made"}}) {
+        Finished f = runWith(ship.folder, r.args);
+        EXPECT_EQ(f.exitCode, 1) << r.notDone << "\n" << f.err;
+        EXPECT_NE(f.err.find(holder), std::string::npos) << f.err;
+        EXPECT_NE(f.err.find(r.notDone), std::string::npos) << f.err;
+    }
+    EXPECT_EQ(readFile(dir + "/manifest"), manifest);
+    EXPECT_FALSE(fs::exists(runFile(dir, 0, 4)));
+    kill(first, SIGINT);
+    usleep(100000);
+    kill(first, SIGINT);
+    EXPECT_EQ(exitCodeOf(first), 3) << readFile(err);
+
+    // A run of a plan in progress keeps a sweep and a collection out, not another run.
+    const pid_t run = startZarnia({"--sweep", "0", "0", "--batch", "100000", "--out", dir,
+                                   "--part", ship.hull},
+                                  ship.folder / "part.out", ship.folder / "part.err");
+    Finished collect;
+    for (int i = 0; i < 3000; ++i) {
+        collect = runWith(ship.folder, {"--collect", dir});
+        if (collect.err.find("runs of a plan are being made") != std::string::npos) break;
+        usleep(10000);
+    }
+    EXPECT_EQ(collect.exitCode, 1);
+    EXPECT_NE(collect.err.find("runs of a plan are being made in " + dir), std::string::npos)
+        << collect.err;
+    Finished sweep = runWith(ship.folder, {"--sweep", "0", "4", "--batch", "5", "--out", dir,
+                                           ship.hull});
+    EXPECT_EQ(sweep.exitCode, 1);
+    EXPECT_NE(sweep.err.find("runs of a plan are being made"), std::string::npos) << sweep.err;
+    Finished other = runWith(ship.folder, {"--sweep", "90", "4", "--batch", "5", "--out", dir,
+                                           "--part", ship.hull});
+    EXPECT_EQ(other.exitCode, 0) << other.err;
+    kill(run, SIGTERM);
+    EXPECT_EQ(exitCodeOf(run), 3) << readFile(ship.folder / "part.err");
+
+    // Once they are done the folder is free.
+    EXPECT_NE(ship.sweep("0:90:90 0 --batch 5", "out").find("\n90,0,"), std::string::npos);
+}
+
+// With every file limited in size (as on a full disk), the first file that cannot be written is
+// named with its reason, the exit code is 1, and no half-written file or temporary file is left.
+TEST(SweepWrites, AFileThatCannotBeWrittenIsNamedWithItsReason) {
+    ShipFolder ship;
+    const std::string vil = readFile(ship.vil);
+    const std::string full = ship.folder / "full";
+    ProgramRun complete;
+    ship.sweep("0:90:45 0:4:4 --batch 5", "full", &complete);
+    const std::string fullErrors = readFile(ship.folder / "full.err");
+    const auto manifestSize = fs::file_size(full + "/manifest");
+    const auto runSize = fs::file_size(runFile(full, 90, 4));
+    const auto tableSize = fs::file_size(full + "/sweep.csv");
+    // The limits below fall between the files' sizes.
+    ASSERT_LT(manifestSize, runSize);
+    ASSERT_LT(runSize + 20, tableSize);
+    ASSERT_LT(fs::file_size(full + "/trains.csv"), tableSize);
+    const std::string tooLarge = std::strerror(EFBIG);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        rlim_t limit;
+        std::string file;  // named in the message
+        bool drawn;        // needs matplotlib
+    };
+    const std::string dir = ship.folder / "out";
+    const std::vector<std::string> sweep = {"--sweep", "0:90:45", "0:4:4", "--batch", "5",
+                                            "--out", dir, ship.hull};
+    std::vector<std::string> plan = sweep;
+    plan.push_back("--plan");
+    const std::vector<Case> cases = {
+        {"the manifest", sweep, manifestSize - 1, dir + "/manifest", false},
+        {"the manifest of a plan", plan, manifestSize - 1, dir + "/manifest", false},
+        {"a run file", sweep, (manifestSize + runSize) / 2, dir + "/runs/course_", false},
+        {"the table", sweep, runSize + 10, dir + "/sweep.csv", false},
+        {"the table of a collection", {"--collect", dir}, runSize + 10, dir + "/sweep.csv", false},
+        {"a diagram", sweep, tableSize + 100, dir + "/roll.png", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.drawn && fullErrors.find("not drawn") != std::string::npos) continue;
+        fs::remove_all(dir);
+        if (c.args[0] == "--collect") {
+            fs::create_directories(dir);
+            fs::copy(full + "/runs", dir + "/runs");
+            fs::copy(full + "/manifest", dir + "/manifest");
+        }
+        Finished f = runWith(ship.folder, c.args, c.limit);
+        EXPECT_EQ(f.exitCode, 1) << f.err;
+        EXPECT_NE(f.err.find("cannot write " + c.file), std::string::npos) << f.err;
+        EXPECT_NE(f.err.find(tooLarge), std::string::npos) << f.err;
+        EXPECT_EQ(f.err.find("Traceback"), std::string::npos) << f.err;
+        EXPECT_TRUE(temporaryFiles(dir).empty()) << temporaryFiles(dir)[0];
+        // A file is whole or not there.
+        if (c.file.find("/runs/") == std::string::npos) {
+            if (fs::exists(c.file))
+                ADD_FAILURE() << c.file << " is there, " << fs::file_size(c.file) << " bytes";
+        } else {
+            for (const auto& entry : fs::directory_iterator(dir + "/runs"))
+                EXPECT_EQ(fs::file_size(entry.path()), runSize) << entry.path();
+        }
+        if (c.args.back() == "--plan") {
+            EXPECT_EQ(f.out, "");
+        }
+        EXPECT_EQ(readFile(ship.vil), vil);
+    }
 }
