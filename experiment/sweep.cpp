@@ -753,6 +753,81 @@ class FolderLock {
     int fd_ = -1;
 };
 
+// ---- The memory of the runs ------------------------------------------------------------------
+
+// A number of bytes from a "Key:   N kB" line of a /proc status file, or 0.
+double procKilobytes(const char* file, const char* key) {
+    std::ifstream in(file);
+    const std::size_t n = std::strlen(key);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+            return std::strtod(line.c_str() + n + 1, nullptr) * 1024;
+    return 0;
+}
+
+// A number in a cgroup file ("max" and absurd limits as none: 0).
+double cgroupNumber(const std::string& path) {
+    std::ifstream in(path);
+    std::string word;
+    if (!(in >> word)) return 0;
+    double v = 0;
+    if (!finiteNumber(word, v) || v <= 0 || v >= 0x1p60) return 0;
+    return v;
+}
+
+// The memory the runs may take, bytes: what the system has available, and no more than this
+// process's control group (cgroup v2 or v1, a container's or a batch job's limit) still allows.
+// 0 when unknown.
+double availableMemory() {
+    double available = procKilobytes("/proc/meminfo", "MemAvailable");
+    std::ifstream groups("/proc/self/cgroup");
+    for (std::string line; std::getline(groups, line);) {
+        // "0::/path" (v2) or "4:memory:/path" (v1).
+        const std::size_t a = line.find(':'), b = line.find(':', a + 1);
+        if (a == std::string::npos || b == std::string::npos) continue;
+        const std::string controllers = line.substr(a + 1, b - a - 1), path = line.substr(b + 1);
+        std::string base, limitFile, usageFile;
+        if (line.compare(0, a, "0") == 0 && controllers.empty()) {
+            base = "/sys/fs/cgroup";
+            limitFile = "memory.max";
+            usageFile = "memory.current";
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            base = "/sys/fs/cgroup/memory";
+            limitFile = "memory.limit_in_bytes";
+            usageFile = "memory.usage_in_bytes";
+        } else {
+            continue;
+        }
+        // Inside a container the group's path may not be seen: its root is then the group.
+        std::string folder = base + path;
+        std::error_code error;
+        if (!fs::exists(folder + "/" + limitFile, error)) folder = base;
+        const double limit = cgroupNumber(folder + "/" + limitFile);
+        if (limit <= 0) continue;
+        const double left = std::max(0.0, limit - cgroupNumber(folder + "/" + usageFile));
+        available = available > 0 ? std::min(available, left) : left;
+    }
+    return available;
+}
+
+// The memory one run of the sweep needs, bytes, as far as it is known before it runs: the peak
+// resident size of this process, which has read the same program and hull, and the run's sea
+// grids, SweepBytesPerSeaNode for each of their nodes (counted from the scenario, nothing
+// allocated). nodes receives the count; 0 when the sea cannot be built (the runs say why).
+double runMemory(const std::string& hull, double& nodes) {
+    Experiment ex;
+    ex.scenarioReadOnly = true;
+    nodes = 0;
+    if (readHull(ex.hull, hull, 0)) {
+        TrainSetting settings[3] = {DefaultTrainSettings[0], DefaultTrainSettings[1],
+                                    DefaultTrainSettings[2]};
+        readScenario(ex, settings);
+        nodes = seaNodes(ex.field, settings);
+        if (!std::isfinite(nodes) || nodes > MaxSeaNodes) nodes = 0;
+    }
+    return procKilobytes("/proc/self/status", "VmHWM") + nodes * SweepBytesPerSeaNode;
+}
+
 void quietAlert(const char* text, bool) {
     std::fprintf(stderr, "zarnia: %s\n", text);
 }
@@ -985,6 +1060,34 @@ std::string prepareSweep(SweepOptions& options) {
     return hull;
 }
 
+// A memory size for people: "240 MB", "23.4 GB".
+std::string sizeText(double bytes) {
+    return bytes < (1 << 30) ? format("%.0f MB", bytes / (1 << 20))
+                             : format("%.1f GB", bytes / (1 << 30));
+}
+
+// Runs at a time: the number asked for (or the processors), no more than the runs, and no more
+// than the memory holds, with a warning then. runBytes receives one run's estimate (0 when one
+// run at a time makes it needless).
+int jobsAtATime(const SweepOptions& options, const std::string& hull, std::size_t runs,
+                double& runBytes) {
+    int jobs = std::max(1, std::min<int>(options.jobs > 0 ? options.jobs : processorCount(),
+                                         static_cast<int>(runs)));
+    runBytes = 0;
+    if (jobs == 1) return jobs;
+    double nodes = 0;
+    runBytes = runMemory(hull, nodes);
+    const double available = availableMemory();
+    const int fit = sweepJobsForMemory(jobs, runBytes, available);
+    if (fit < jobs)
+        std::fprintf(stderr,
+                     "zarnia: %d runs at a time would need about %s (%s each: %.0f sea grid nodes "
+                     "and the program with its hull), but %s are available; %d at a time\n",
+                     jobs, sizeText(jobs * runBytes).c_str(), sizeText(runBytes).c_str(), nodes,
+                     sizeText(available).c_str(), fit);
+    return fit;
+}
+
 }  // namespace
 
 std::uint64_t fnv1a64(const std::string& bytes) {
@@ -993,8 +1096,15 @@ std::uint64_t fnv1a64(const std::string& bytes) {
     return hash;
 }
 
+int sweepJobsForMemory(int jobs, double runBytes, double availableBytes) {
+    if (!(runBytes > 0) || !(availableBytes > 0)) return jobs;
+    const double fit = std::floor(availableBytes / runBytes);
+    return fit >= jobs ? jobs : std::max(1, static_cast<int>(fit));
+}
+
 int runSweep(const SweepOptions& given) {
     SweepOptions options = given;
+    setAlertHook(quietAlert);
     const std::string hull = prepareSweep(options);
     if (hull.empty()) return 1;
     const fs::path dir = options.outDir;
@@ -1013,14 +1123,15 @@ int runSweep(const SweepOptions& given) {
         std::error_code error;
         fs::remove(files.back(), error);
     }
-    const int jobs = std::max(1, std::min<int>(options.jobs > 0 ? options.jobs : processorCount(),
-                                               static_cast<int>(runs.size())));
+    double runBytes = 0;
+    const int jobs = jobsAtATime(options, hull, runs.size(), runBytes);
     const std::string program = ownProgram();
     catchStopSignals();
+    const std::string each = runBytes > 0 ? " (about " + sizeText(runBytes) + " each)" : "";
     std::fprintf(stderr, "zarnia: sweep of %zu runs (%d courses × %d speeds) of %s s, %d at a "
-                 "time, into %s\n",
+                 "time%s, into %s\n",
                  runs.size(), options.courses.count, options.speeds.count,
-                 numberText(options.seconds).c_str(), jobs, dir.c_str());
+                 numberText(options.seconds).c_str(), jobs, each.c_str(), dir.c_str());
     const auto started = std::chrono::steady_clock::now();
     std::vector<Running> running;
     std::vector<RunKey> finished;

@@ -72,6 +72,16 @@ std::string sweepRunFileName(double courseDegrees, double speedKnots);
 // FNV-1a, 64 bits: the checksum of the manifest, the run files and the files a run reads.
 std::uint64_t fnv1a64(const std::string& bytes);
 
+// The memory one run of a sweep is taken to need beyond the program and its hull, per node of its
+// sea grids (the sea's own grid and the three trains' together, see seaNodes): a node is three
+// doubles, and the computed sea models keep a second grid for their trains; measured peak resident
+// sizes of runs grow by 24 (theoretical sea) to 29 (computed sea) bytes a node.
+constexpr double SweepBytesPerSeaNode = 32;
+
+// Runs at a time that the memory holds: jobs, or fewer so that jobs × runBytes stays within
+// availableBytes, and at least one. An unknown size (0) leaves jobs as they are.
+int sweepJobsForMemory(int jobs, double runBytes, double availableBytes);
+
 // One run in this process: the hull with its scenarios (read only), then the course and the
 // ordered speed (limited like the scenario's), SECONDS of model time, and the summary of all
 // eight quantities. trainsCsv receives the sea's trains as trains.csv holds them. False when
@@ -85,8 +95,9 @@ bool sweepRun(const std::string& hullPath, double courseDegrees, double speedKno
 // file and the reason on the error stream), 3 when interrupted.
 int runSweepPart(const SweepOptions& options);
 
-// `--sweep …`: DIR held and its manifest written, then the runs N at a time as processes, one
-// progress line per finished run on the error stream, then sweep.csv, trains.csv and the diagrams. Ctrl+C (or SIGTERM) stops after the
+// `--sweep …`: DIR held and its manifest written, then the runs N at a time as processes (fewer
+// when the memory does not hold N, with a warning), one progress line per finished run on the
+// error stream, then sweep.csv, trains.csv and the diagrams. Ctrl+C (or SIGTERM) stops after the
 // runs in progress and writes what finished; a second one stops those too. Exit code 0, 1 when
 // DIR is in use, a run failed or a file could not be written, 3 when interrupted.
 int runSweep(const SweepOptions& options);

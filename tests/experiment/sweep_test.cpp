@@ -1,7 +1,8 @@
 // Sweeps over courses and speeds: the ranges of the command line, the table a sweep writes and
 // how it agrees with single batch runs, the user's scenario file left as it was, the plan run
 // elsewhere and collected, a sweep stopped by Ctrl+C; the collection checked against the
-// manifest, two sweeps into one folder, and files that cannot be written.
+// manifest, two sweeps into one folder, files that cannot be written, and the runs at a time the
+// memory holds.
 #include "experiment/sweep.h"
 
 #include <gtest/gtest.h>
@@ -623,5 +624,75 @@ TEST(SweepWrites, AFileThatCannotBeWrittenIsNamedWithItsReason) {
             EXPECT_EQ(f.out, "");
         }
         EXPECT_EQ(readFile(ship.vil), vil);
+    }
+}
+
+TEST(SweepMemory, RunsAtATimeAreCappedByTheMemory) {
+    constexpr double MB = 1 << 20, GB = 1 << 30;
+    struct Case {
+        int jobs;
+        double run, available;
+        int expected;
+    };
+    for (const Case& c : {Case{8, 100 * MB, 8 * GB, 8}, Case{1024, 200 * MB, 8 * GB, 40},
+                          Case{128, 237 * MB, 23 * GB, 99},
+                          Case{4, 3 * GB, 2 * GB, 1}, Case{1, 3 * GB, 2 * GB, 1},
+                          Case{16, 1 * GB, 0, 16}, Case{16, 0, 8 * GB, 16}})
+        EXPECT_EQ(sweepJobsForMemory(c.jobs, c.run, c.available), c.expected)
+            << c.jobs << " jobs of " << c.run / MB << " MB in " << c.available / GB << " GB";
+}
+
+// With 40 MB available (a private /proc/meminfo, where this machine lets the test mount one),
+// four runs at a time of about 12 MB each are too many: fewer, with a warning, and all runs made.
+TEST(SweepMemory, RunsAtATimeBeyondTheMemoryAreCappedWithAWarning) {
+    if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no private mount namespace here";
+    ShipFolder ship;
+    writeFile(ship.folder / "meminfo", "MemTotal: 1000000 kB\nMemAvailable: 40960 kB\n");
+    const std::string err = ship.folder / "err";
+    const std::string inner = "mount --bind " + quotedForShell(ship.folder / "meminfo") +
+                              " /proc/meminfo && exec " + ZARNIA_BINARY +
+                              " --sweep 0:90:90 0:4:4 --batch 5 --jobs 4 --out " +
+                              quotedForShell(ship.folder / "out") + " " + quotedForShell(ship.hull);
+    const int status =
+        std::system(("unshare -m sh -c " + quotedForShell(inner) + " 2>" + err).c_str());
+    const std::string errors = readFile(err);
+    if (errors.find("mount:") != std::string::npos) GTEST_SKIP() << errors;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
+    EXPECT_NE(errors.find("4 runs at a time would need about"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("but 40 MB are available"), std::string::npos) << errors;
+    // The number the warning names is the number that runs at a time.
+    const std::size_t warned = errors.find("are available; ");
+    ASSERT_NE(warned, std::string::npos) << errors;
+    const int fit = std::atoi(errors.c_str() + warned + 15);
+    EXPECT_GE(fit, 1);
+    EXPECT_LE(fit, 3);
+    EXPECT_NE(errors.find(", " + std::to_string(fit) + " at a time (about"), std::string::npos)
+        << errors;
+    EXPECT_EQ(linesOf(readFile(ship.folder / "out/sweep.csv")).size(), 5u);
+}
+
+// The memory a sweep takes a run to need, against the peak resident size of a run of that sea:
+// the sample's sea, and one of some 1.9 million nodes (a wind wave of 4 m).
+TEST(SweepMemory, TheEstimateOfARunCoversWhatItTakes) {
+    for (const char* wave : {"", "Волна: 4 м, 0.5, -165\n"}) {
+        SCOPED_TRACE(wave);
+        ScratchFolder folder;
+        const std::string hull = writeSampleHull(folder, "Ship");
+        writeFile(folder / "Zarnia.vil", std::string("Море: 800 720 м, 3, 1\n") + wave + "\n");
+        Finished sweep = runWith(folder, {"--sweep", "0", "0:1:1", "--batch", "1", "--jobs", "2",
+                                          "--out", folder / "out", hull});
+        ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
+        const std::size_t about = sweep.err.find("(about ");
+        ASSERT_NE(about, std::string::npos) << sweep.err;
+        const double estimate = std::stod(sweep.err.substr(about + 7)) * (1 << 20);
+        struct rusage usage {};
+        pid_t run = startZarnia({"--sweep", "0", "0", "--batch", "1", "--out", folder / "out",
+                                 "--part", hull},
+                                folder / "run.out", folder / "run.err");
+        ASSERT_EQ(exitCodeOf(run, &usage), 0) << readFile(folder / "run.err");
+        const double measured = usage.ru_maxrss * 1024.0;
+        EXPECT_GT(estimate, 0.8 * measured) << estimate << " " << measured;
+        EXPECT_LT(estimate, 2.0 * measured) << estimate << " " << measured;
     }
 }
