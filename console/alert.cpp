@@ -39,4 +39,17 @@ void alert(const char* format, ...) {
     if (fatal) std::exit(AlertExitCode);
 }
 
+void fail(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    throw FatalError(text);
+}
+
+void fatal(const FatalError& error) {
+    alert("%s", error.what());
+    std::exit(AlertExitCode);  // a hook may have returned
+}
+
 }  // namespace zarnia

@@ -48,7 +48,7 @@ void restartExperiment(Experiment& ex, bool full) {
         // The motion's console report comes once a model second after the last one: with the
         // clock back at 0 the next one is due at 1 s, not after the former time.
         ex.lastReport = 0;
-        if (!startShip(ex)) alert("Ошибка инициализации\n\t(нет ватерлинии на шаге %d)", 0);
+        if (!startShip(ex)) fail("Ошибка инициализации\n\t(нет ватерлинии на шаге %d)", 0);
     }
     resetTrains(field);
     showSeaOnConsole(field);
@@ -77,7 +77,7 @@ bool readHullOrSay(Hull& hull, const std::string& name, double draughtOverride,
 void loadStartHull(Hull& hull, const std::string& argument) {
     std::string name = argument.empty() ? DefaultHullFile : argument;
     if (!readHullOrSay(hull, name, 0))
-        alert("Ошибка считывания корпуса %s -> %s", name.c_str(), hull.hullPath.c_str());
+        fail("Ошибка считывания корпуса %s -> %s", name.c_str(), hull.hullPath.c_str());
 }
 
 bool changeHull(Experiment& ex, const std::string& name, double draught) {

@@ -101,7 +101,7 @@ class Experiment {
 
 // Re-lays the sea grid and restarts the wave trains; with full, or in the computational
 // experiment (sea models 2 and 3), also restarts the model clock and the ship (startShip; a ship
-// that cannot float ends the program). Shows the trains on the console.
+// that cannot float is a FatalError). Shows the trains on the console.
 void restartExperiment(Experiment& ex, bool full);
 
 // A hull just read (another hull file, or the same file at another draught): the experiment
@@ -122,7 +122,7 @@ bool readHullOrSay(Hull& hull, const std::string& name, double draughtOverride,
                    std::string* why = nullptr);
 
 // The hull the program starts with: the one named on the command line, or "Zarnia.vsl". A hull
-// that cannot be had ends the program through a fatal alert.
+// that cannot be had is a FatalError.
 void loadStartHull(Hull& hull, const std::string& argument);
 
 // Another hull, or the same file at another draught (0: the file's own): read, and the
@@ -135,7 +135,7 @@ void refreshConsole(Experiment& ex);
 
 // The start of an experiment without windows: the hull named (or Zarnia.vsl), the sea with its
 // scenario files, the full restart, the ship's state and the sea on the console and in the
-// protocol. A hull or a sea that cannot be had ends the program through a fatal alert.
+// protocol. A hull or a sea that cannot be had is a FatalError.
 void startExperiment(Experiment& ex, const std::string& hullArgument);
 
 // The orderly end: the end line on the console and the protocol's summary.

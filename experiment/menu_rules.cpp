@@ -124,7 +124,7 @@ bool applyHullMenu(Experiment& ex, HullMenuValues& values, int result) {
     if (values.draught != h.draught) {
         std::string path = h.hullPath;
         if (!changeHull(ex, path, values.draught))
-            alert("Ошибка повторного чтения корпуса %s", path.c_str());
+            fail("Ошибка повторного чтения корпуса %s", path.c_str());
         // A draught of 0 keeps the file's own: the menu shows what was read, so that the next
         // return does not read the hull again.
         values.draught = h.draught;

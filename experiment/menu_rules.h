@@ -61,7 +61,7 @@ std::uint8_t drawModeAfter(std::uint8_t drawMode, int result);
 // changed h moves the centre of gravity and is written to the protocol; a changed draught reads
 // the hull again and starts the experiment anew; changed damping factors are written to the
 // protocol; the damping prepared; the sample length at least half a minute. A hull that cannot
-// be read again ends the program. True while the menu is to be shown again.
+// be read again is a FatalError. True while the menu is to be shown again.
 bool applyHullMenu(Experiment& ex, HullMenuValues& values, int result);
 
 // ---- The hydromechanics-model menu ----

@@ -397,7 +397,7 @@ bool parseShipLine(Hull& hull, char* text) {
     if (newDraught > 0 && newDraught != hull.draught) {
         std::string path = hull.hullPath;
         if (!readHullOrSay(hull, path, newDraught))
-            alert("Ошибка смены осадки: %s", hull.hullPath.c_str());
+            fail("Ошибка смены осадки: %s", hull.hullPath.c_str());
     }
     placeShip(hull);
     return !result.refused;
@@ -731,17 +731,12 @@ void openSea(Experiment& ex, const TrainSetting (&defaults)[3]) {
     readScenario(ex, settings, &lines);
     // Everything is checked before anything is allocated.
     std::string refusal = seaRefusal(ex.field, settings, lines);
-    if (!refusal.empty()) {
-        alert("%s", refusal.c_str());
-        return;
-    }
+    if (!refusal.empty()) fail("%s", refusal.c_str());
     // What remains is a single train's grid beyond 8193 nodes along a side, within the bound
     // only for a sea area far longer than wide.
-    if (!setupSea(ex.field, settings)) {
-        alert("Сценарий: волнение не строится (акватория %g×%g м)", ex.field.length,
-              ex.field.width);
-        return;
-    }
+    if (!setupSea(ex.field, settings))
+        fail("Сценарий: волнение не строится (акватория %g×%g м)", ex.field.length,
+             ex.field.width);
     writeProtocolHeader(ex);
 }
 

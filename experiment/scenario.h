@@ -70,7 +70,7 @@ struct ScenarioLines {
 // protocol file, positioned where its scenario ended. settings holds the trains' defaults on entry
 // (scaled by L/36 when there is a hull-specific file but no general one) and the scenario's values
 // on return. The first line with a refused field, if any, is shown on the console; lines, when
-// given, receives where the values came from.
+// given, receives where the values came from. A draught that cannot be had is a FatalError.
 void readScenario(Experiment& ex, TrainSetting (&settings)[3], ScenarioLines* lines = nullptr);
 
 // Why the sea of these settings cannot be set up, as the message to show, or empty when it can:
@@ -82,8 +82,8 @@ std::string seaRefusal(const Field& field, const TrainSetting (&settings)[3],
 
 // The sea of the experiment after the Field's defaults: the scenario, the three trains, the sea
 // grid, and the protocol header when a protocol is open. A train the scenario makes impossible
-// (no positive wavelength, a grid beyond its limit) or grids beyond MaxSeaNodes in all end the
-// program through a fatal alert naming the line, before anything is allocated or written.
+// (no positive wavelength, a grid beyond its limit) or grids beyond MaxSeaNodes in all are a
+// FatalError naming the line, before anything is allocated or written.
 void openSea(Experiment& ex, const TrainSetting (&defaults)[3] = DefaultTrainSettings);
 
 }  // namespace zarnia

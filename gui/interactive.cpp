@@ -1,6 +1,7 @@
 #include "gui/interactive.h"
 
 #include "app/startup.h"
+#include "console/alert.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "experiment/experiment.h"
@@ -38,6 +39,17 @@ bool seaTick(Experiment& ex, SeaView& sea) {
     return false;
 }
 
+// The experiment's fatal conditions (a hull that does not float, a sea that cannot be built)
+// end the program from inside the windows' handlers, where the windows are open to show them.
+template <class Work>
+auto endOnFatal(Work work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const FatalError& error) {
+        fatal(error);
+    }
+}
+
 }  // namespace
 
 int runInteractive(const std::string& hullArgument) {
@@ -49,23 +61,23 @@ int runInteractive(const std::string& hullArgument) {
     HullView hull(ex);
     // A hull file that is not there, and F3, ask in the hull window.
     installFileDialog(&hull);
-    loadStartHull(ex.hull, hullArgument);
+    endOnFatal([&] { loadStartHull(ex.hull, hullArgument); });
     hull.aimAtHull();
     hull.placeOnScreen();
 
     // The sea window, then the sea of the scenario files.
     SeaView sea(ex);
-    openSea(ex);
+    endOnFatal([&] { openSea(ex); });
     sea.aimAtSea();
     // A long catch-up stops after the sub-step in which the sea window went away.
     ex.afterStep = [&sea] { return alive(&sea) != nullptr; };
 
-    restartExperiment(ex, true);
+    endOnFatal([&] { restartExperiment(ex, true); });
     showShipState(ex, true);
     logSea(ex);
 
-    hull.onKey = [&ex](int code) { return helmKeys(ex, code); };
-    sea.onKey = [&ex](int code) { return helmKeys(ex, code); };
+    hull.onKey = [&ex](int code) { return endOnFatal([&] { return helmKeys(ex, code); }); };
+    sea.onKey = [&ex](int code) { return endOnFatal([&] { return helmKeys(ex, code); }); };
     hull.raise();
 
     // Ctrl+C in a window, or at the terminal: the end at once, the protocol cut after this run's

@@ -4,14 +4,16 @@
 #include "app/batch.h"
 #include "app/startup.h"
 #include "app/sweep.h"
+#include "console/alert.h"
 #include "console/memory.h"
 #include "gui/interactive.h"
 #include "window/platform.h"
 
 using namespace zarnia;
 
-int main(int argc, char** argv) {
-    installNoMemoryHandler();
+namespace {
+
+int dispatch(int argc, char** argv) {
     CommandLine line = parseCommandLine(argc, argv);
     switch (line.action) {
         case CommandLine::Action::Help:
@@ -48,4 +50,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     return runInteractive(line.hullPath);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    installNoMemoryHandler();
+    // What the experiment cannot go on from (a hull that does not float, a sea that cannot be
+    // built) ends the program here, with its message and exit code 1.
+    try {
+        return dispatch(argc, argv);
+    } catch (const FatalError& error) {
+        fatal(error);
+    }
 }

@@ -218,12 +218,12 @@ double sceneRadius(const Field& f) {
 // The surface of the sea grid: vertices in sea axes relative to the ship, coloured by the
 // palette or by the sign of z, with the normal (row edge × column edge) before the pair in the
 // light water and after it in the dark.
-void drawSurface(const Field& f, int s, int water) {
+void drawSurface(const Field& f, const ShownGrids& grids, int s, int water) {
     int rows = f.grid.rowCount(), columns = f.grid.columnCount();
     const Point* const* nodes = f.grid.complete();
     bool light = (water & LightWaterBit) != 0;
     double opacity = (water & LayersBit) ? SolidOpacity : SeeThroughOpacity;
-    if (!light) seaColours(f);
+    if (!light) seaColours(f, grids);
     const int* palette = paletteIndices.data();
     auto position = [nodes](int i, int j) { return nodes[i][j]; };
     auto normal = [nodes, s](int i, int j) {
@@ -285,36 +285,44 @@ int surfaceStep(int rows, int colouring) {
     return colouring == SparseColouring && rows >= SparseRows ? rows / SparseLines : 1;
 }
 
-void fillTrainGrid(WaveTrain& train, const WaveInstant& at, bool lagrangian) {
-    if (train.nodes.empty()) return;
+void fillTrainGrid(const WaveTrain& train, const WaveInstant& at, bool lagrangian,
+                   TrainGrid& nodes) {
+    if (train.nodes.empty()) {
+        nodes.clear();
+        return;
+    }
+    if (nodes.rows() != train.nodes.rows() || nodes.columns() != train.nodes.columns())
+        nodes.reset(train.nodes.rows(), train.nodes.columns());
     forBlocks(0, train.rows + 1, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
             for (int j = 0; j <= train.columns; ++j) {
                 Point p = trainNode(train, at, i, j);
                 if (lagrangian)
-                    train.nodes.set(i, j, p);
+                    nodes.set(i, j, p);
                 else
-                    train.nodes.z(i)[j] = p.z;
+                    nodes.z(i)[j] = p.z;
             }
     });
 }
 
-void seaColours(const Field& field) {
+void seaColours(const Field& field, const ShownGrids& grids) {
     int rows = field.grid.rowCount(), columns = field.grid.columnCount();
     std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     if (paletteIndices.size() < count) paletteIndices.resize(count);
     if (count == 0) return;
     const Point* const* nodes = field.grid.complete();
     bool trainsHaveGrids = true;
-    for (const WaveTrain& t : field.trains) trainsHaveGrids = trainsHaveGrids && !t.nodes.empty();
+    for (const TrainGrid* g : grids) trainsHaveGrids = trainsHaveGrids && !g->empty();
     forBlocks(0, rows, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
             for (int j = 0; j < columns; ++j) {
                 // Levels are never negative, so the largest of the three picks the colour.
                 int level = 0;
                 if (trainsHaveGrids)
-                    for (const WaveTrain& t : field.trains)
-                        level = std::max(level, colourLevel(t, trainLevel(t, nodes[i][j])));
+                    for (int t = 0; t < 3; ++t)
+                        level = std::max(level, colourLevel(field.trains[t],
+                                                            trainLevel(field.trains[t], *grids[t],
+                                                                       nodes[i][j])));
                 paletteIndices[static_cast<std::size_t>(i) * columns + j] = PaletteStart + level;
             }
     });
@@ -324,15 +332,16 @@ const std::vector<int>& colourBuffer() {
     return paletteIndices;
 }
 
-void drawTrainGrid(const Field& field, const WaveTrain& train, double offset, int s, bool palette) {
-    if (train.nodes.empty() || s < 1) return;
+void drawTrainGrid(const Field& field, const WaveTrain& train, const TrainGrid& nodes,
+                   double offset, int s, bool palette) {
+    if (nodes.empty() || s < 1) return;
     int n = train.columns, m = train.rows;
     double d = train.step;
     bool lagrangian = field.lagrangian();
     // The node in sea axes (the particle, or its resting place with the elevation), before the
     // offset.
     auto at = [&](int i, int j) {
-        Point p = train.nodes.at(i, j);
+        Point p = nodes.at(i, j);
         return lagrangian ? p : Point{d * (j - n / 2), d * (i - m / 2), p.z};
     };
     auto position = [&](int i, int j) {
@@ -362,8 +371,8 @@ void drawTrainGrid(const Field& field, const WaveTrain& train, double offset, in
 }
 
 bool drawSea(SeaView& view) {
-    Experiment& ex = view.experiment;
-    Field& f = ex.field;
+    const Experiment& ex = view.experiment;
+    const Field& f = ex.field;
     // Nothing before the initial hydrostatics, nor inside a drawing that runs.
     if (!view.window || view.running || f.stepCount == 0) return false;
     view.running = true;
@@ -394,22 +403,26 @@ bool drawSea(SeaView& view) {
     glPolygonMode(GL_BACK, GL_LINE);
     if (colouring != ProfilesColouring) {
         int s = surfaceStep(f.rows, colouring);
-        // In the theoretical sea the trains' own grids are not computed by the step: fill them
-        // for the layers and the palette.
+        ShownGrids grids = {&f.trains[0].nodes, &f.trains[1].nodes, &f.trains[2].nodes};
+        // In the theoretical sea the step computes no grids of the trains: the window fills its
+        // own for the layers and the palette.
         if (f.seaModel() == 1) {
             WaveInstant now = f.instant(Point{ex.hull.position.x, ex.hull.position.y, 0});
-            for (WaveTrain& t : f.trains) fillTrainGrid(t, now, f.lagrangian());
+            for (int k = 0; k < 3; ++k) {
+                fillTrainGrid(f.trains[k], now, f.lagrangian(), view.trainGrids[k]);
+                grids[k] = &view.trainGrids[k];
+            }
         }
         glLineWidth(SeaLineWidth);
         if (water & LayersBit) {
             line({L / 2, W / 2, 0}, {L / 2, W / 2, LayersBottom * L}, lightBlue);
             line({-L / 2, W / 2, 0}, {-L / 2, W / 2, LayersBottom * L});
             bool palette = water == LayersInPalette;
-            drawTrainGrid(f, f.trains[Surge], SurgeLayer * L, s, palette);
-            drawTrainGrid(f, f.trains[Swell], SwellLayer * L, s, palette);
-            drawTrainGrid(f, f.trains[WindWave], WindWaveLayer * L, s, palette);
+            drawTrainGrid(f, f.trains[Surge], *grids[Surge], SurgeLayer * L, s, palette);
+            drawTrainGrid(f, f.trains[Swell], *grids[Swell], SwellLayer * L, s, palette);
+            drawTrainGrid(f, f.trains[WindWave], *grids[WindWave], WindWaveLayer * L, s, palette);
         }
-        drawSurface(f, s, water);
+        drawSurface(f, grids, s, water);
         glLineWidth(1);
     }
 

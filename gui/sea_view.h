@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "console/clock.h"
+#include "sea/wave_train.h"
 #include "window/view.h"
 
 namespace zarnia {
@@ -36,6 +37,9 @@ class SeaView : public View {
     std::unique_ptr<Place> instruments;  // child area of the compass card
     std::unique_ptr<Place> statusStrip;  // the bottom line of the sea's ticks
     bool running = false;                // a drawing runs: a nested draw returns at once
+    // The trains' grids of the theoretical sea's picture, filled at each drawing (the step keeps
+    // none in that sea).
+    TrainGrid trainGrids[3];
 
     // The window's place on the screen: nearly all of it, from the top.
     struct Placement {

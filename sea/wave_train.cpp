@@ -207,9 +207,13 @@ TrainCell trainCell(const WaveTrain& train, const Point& p) {
 }  // namespace
 
 double trainLevel(const WaveTrain& train, const Point& p) {
+    return trainLevel(train, train.nodes, p);
+}
+
+double trainLevel(const WaveTrain& train, const TrainGrid& nodes, const Point& p) {
     TrainCell a = trainCell(train, p);
-    const double* low = train.nodes.z(a.row);
-    const double* high = train.nodes.z(a.row + 1);
+    const double* low = nodes.z(a.row);
+    const double* high = nodes.z(a.row + 1);
     int c = a.column;
     return a.fx * ((1 - a.fy) * low[c + 1] + a.fy * high[c + 1]) +
            (1 - a.fx) * ((1 - a.fy) * low[c] + a.fy * high[c]);

@@ -181,6 +181,8 @@ inline Point trainNode(const WaveTrain& train, const WaveInstant& at, int i, int
 // Bilinear samples of the train's own grid at the ship-relative horizontal point p: the elevation
 // (the nodes' z) and the whole node. Points outside the grid take the edge cell's extrapolation.
 double trainLevel(const WaveTrain& train, const Point& p);
+// The elevation as trainLevel, from another grid of the train's size (a picture's copy).
+double trainLevel(const WaveTrain& train, const TrainGrid& nodes, const Point& p);
 Point trainPoint(const WaveTrain& train, const Point& p);
 // trainPoint at every point (xs[j], ys[i], 0) of a lattice, i < rows, j < columns, each value the
 // same to the bit: the cells and fractions are found once per column and once per row. With set

@@ -297,19 +297,17 @@ TEST_F(SettingsMenusRules, AnotherDraughtReadsTheHullAgainAndStartsAnew) {
     EXPECT_EQ(ex.field.stepCount, steps);
 }
 
-using SettingsMenusDeathTest = SettingsMenusRules;
-
-TEST_F(SettingsMenusDeathTest, AHullThatCannotBeReadAgainEndsTheProgram) {
+TEST_F(SettingsMenusRules, AHullThatCannotBeReadAgainIsAFatalError) {
     HullMenuValues values;
     openHullMenuValues(ex.hull, values);
     writeFile(folder / "Ship.vsl", "no title line\n");
     values.draught = 5.0;
-    EXPECT_EXIT(
-        {
-            setAlertHook([](const char* text, bool) { std::fprintf(stderr, "%s\n", text); });
-            applyHullMenu(ex, values, 10);
-        },
-        testing::ExitedWithCode(AlertExitCode), "Ошибка повторного чтения корпуса Ship.vsl");
+    try {
+        applyHullMenu(ex, values, 10);
+        ADD_FAILURE() << "the menu went on with a hull it could not read";
+    } catch (const FatalError& error) {
+        EXPECT_STREQ(error.what(), "Ошибка повторного чтения корпуса Ship.vsl");
+    }
 }
 
 TEST_F(SettingsMenusRules, OnlyAnotherModelIsWrittenToTheProtocol) {

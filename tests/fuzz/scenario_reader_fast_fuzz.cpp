@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::readScenarioInput(ex, data, size, settings);
         (void)seaRefusal(ex.field, settings, ScenarioLines{});
     } catch (const fuzzsupport::FatalAlert&) {
-        // Refused by an alert (a hull that cannot be read again at the new draught).
+    } catch (const zarnia::FatalError&) {
+        // Refused (a hull that cannot be read again at the new draught).
     }
     return 0;
 }

@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         restartExperiment(ex, true);
         advance(ex, ex.field.modelTime + ex.field.subStep);
     } catch (const fuzzsupport::FatalAlert&) {
-        // Refused by an alert (a hull that cannot be read again at the new draught, one that
-        // does not float).
+    } catch (const zarnia::FatalError&) {
+        // Refused (a hull that cannot be read again at the new draught, one that does not float).
     }
     return 0;
 }

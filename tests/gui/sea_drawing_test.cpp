@@ -170,13 +170,17 @@ TEST_F(SeaDrawingWindow, PaletteAndTrainGridsFollowTheModel) {
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) EXPECT_EQ(seaLevel(f, xs[a], ys[b]), before[a][b]);
 
-    // The trains' own grids hold their trochoids at the model time, up to the last row and
-    // column.
+    // The window's grids of the trains hold their trochoids at the model time, up to the last
+    // row and column; the trains' own are the experiment's and stay as they were.
     WaveInstant now = f.instant(Point{w.ex.hull.position.x, w.ex.hull.position.y, 0});
-    for (const WaveTrain& t : f.trains) {
+    for (int k = 0; k < 3; ++k) {
+        const WaveTrain& t = f.trains[k];
+        const TrainGrid& shown = w.sea->trainGrids[k];
+        ASSERT_EQ(shown.rows(), t.nodes.rows()) << t.name;
+        ASSERT_EQ(shown.columns(), t.nodes.columns()) << t.name;
         const int corners[][2] = {{0, 0}, {t.rows, t.columns}, {t.rows / 3, t.columns / 2}};
         for (const auto& c : corners)
-            EXPECT_EQ(t.nodes.at(c[0], c[1]), trainNode(t, now, c[0], c[1])) << t.name;
+            EXPECT_EQ(shown.at(c[0], c[1]), trainNode(t, now, c[0], c[1])) << t.name;
     }
     // Every sea node takes the highest palette level of the three trains at its place.
     const std::vector<int>& colours = colourBuffer();
@@ -185,8 +189,10 @@ TEST_F(SeaDrawingWindow, PaletteAndTrainGridsFollowTheModel) {
     for (int i = 0; i < f.rows; ++i)
         for (int j = 0; j < f.columns; ++j) {
             int level = 0;
-            for (const WaveTrain& t : f.trains)
-                level = std::max(level, colourLevel(t, trainLevel(t, f.grid(i, j))));
+            for (int k = 0; k < 3; ++k)
+                level = std::max(level, colourLevel(f.trains[k], trainLevel(f.trains[k],
+                                                                            w.sea->trainGrids[k],
+                                                                            f.grid(i, j))));
             ASSERT_EQ(colours[static_cast<std::size_t>(i) * f.columns + j], PaletteStart + level)
                 << i << " " << j;
             lowest = std::min(lowest, level);
