@@ -51,7 +51,7 @@ const std::regex WindowLibrary(
 
 }  // namespace
 
-TEST(BatchProgram, LinksNoWindowLibrary) {
+TEST(WindowlessProgram, LinksNoWindowLibrary) {
     const std::string batch = librariesOf(ZARNIA_BATCH_BINARY);
     std::smatch found;
     EXPECT_FALSE(std::regex_search(batch, found, WindowLibrary))
@@ -62,11 +62,11 @@ TEST(BatchProgram, LinksNoWindowLibrary) {
     EXPECT_TRUE(std::regex_search(windowed, WindowLibrary)) << windowed;
 }
 
-TEST(BatchProgram, GivesWhatZarniaGivesAndRefusesTheWindows) {
+TEST(WindowlessProgram, GivesWhatZarniaGivesAndRefusesTheWindows) {
     ScratchFolder folder;
     const std::string hull = writeSampleHull(folder, "Ship");
-    writeFile(folder / "Ship.vil", "Корабль: 30, 10 узл\n");
     auto batchRun = [&](const std::string& program, const std::string& name) {
+        writeFile(folder / "Ship.vil", "Корабль: 30, 10 узл\n");
         ProgramRun run = runCommand(quoted(program) + " --batch 15 --heel 10 --csv " +
                                     quoted(folder / (name + ".csv")) + " " + quoted(hull) +
                                     " >/dev/null 2>&1");
@@ -79,8 +79,9 @@ TEST(BatchProgram, GivesWhatZarniaGivesAndRefusesTheWindows) {
     const std::string without = batchRun(ZARNIA_BATCH_BINARY, "batch");
     EXPECT_EQ(readFile(folder / "batch.csv"), readFile(folder / "zarnia.csv"));
     EXPECT_GT(readFile(folder / "batch.csv").size(), 10000u);
+    // The protocols without their header's line of the date and time.
     auto stamped = [](std::string protocol) {
-        return std::regex_replace(protocol, std::regex(R"(\d\d[.:/]\d\d[.:/]\d\d(\d\d)?)"), "#");
+        return std::regex_replace(protocol, std::regex("\n [0-9]{4} [^\n]*\n"), "\n#\n");
     };
     EXPECT_EQ(stamped(without), stamped(withWindows));
 
@@ -105,7 +106,7 @@ TEST(BatchProgram, GivesWhatZarniaGivesAndRefusesTheWindows) {
 
 // A sweep's runs are zarnia-batch processes, and so are the plan's lines; run by hand, a line
 // says when its run is done, while the runs a sweep starts leave the saying to the sweep.
-TEST(BatchProgram, RunsTheSweepsAndPlansAndEachRunOfAPlanReports) {
+TEST(WindowlessProgram, RunsTheSweepsAndPlansAndEachRunOfAPlanReports) {
     ScratchFolder folder;
     const std::string hull = writeSampleHull(folder, "Ship");
     ProgramRun plan = runZarnia("--sweep 0:90:90 4 --batch 5 --plan --out " +
