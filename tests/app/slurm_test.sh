@@ -28,7 +28,12 @@ fi
 work=$(mktemp -d /tmp/zarnia-slurm.XXXXXX)
 pids=()
 stop() {
-  local pid
+  local pid jobs
+  # Jobs still there after a failure end before their daemons do.
+  if [[ -n "${SLURM_CONF:-}" ]]; then
+    jobs=$(squeue -h -o %A 2>/dev/null)
+    [[ -n "$jobs" ]] && { scancel $jobs 2>/dev/null; sleep 2; }
+  fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
   rm -rf "$work"
