@@ -30,7 +30,7 @@ pids=()
 stop() {
   local pid jobs
   # Jobs still there after a failure end before their daemons do.
-  if [[ -n "${SLURM_CONF:-}" ]]; then
+  if [[ "${SLURM_CONF:-}" == "$work/slurm.conf" ]]; then
     jobs=$(squeue -h -o %A 2>/dev/null)
     [[ -n "$jobs" ]] && { scancel $jobs 2>/dev/null; sleep 2; }
   fi
