@@ -3,6 +3,8 @@
 #                       display: a windowless batch run of 60 s of model time); ARGS="..." passes
 #                       other arguments to the program instead
 #   make test           all tests; make test SANITIZE=1 under address + undefined-behaviour sanitizers
+#   make install        the programs, plot scripts and sample files under PREFIX (/usr/local by
+#                       default): PREFIX/bin/zarnia, PREFIX/bin/zarnia-batch, PREFIX/share/zarnia
 #   make bench          the benchmarks (Release build)
 #   make fuzz           a fuzzing campaign of FUZZ_SECONDS per fuzz target (clang, libFuzzer, under
 #                       FUZZ_SANITIZERS; in build-fuzz/, new inputs in build-fuzz/corpus, findings
@@ -13,6 +15,7 @@
 SANITIZE ?= 0
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS     ?=
+PREFIX   ?= /usr/local
 FUZZ_SECONDS ?= 600
 FUZZ_SANITIZERS ?= address,undefined
 FUZZ_ROUNDS ?= all
@@ -27,7 +30,7 @@ BUILD := build
 TYPE  := Release
 endif
 
-.PHONY: all setup configure build run test bench fuzz fuzz-replay clean
+.PHONY: all setup configure build build-program run test install bench fuzz fuzz-replay clean
 
 all: build
 
@@ -40,9 +43,14 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The two programs alone (zarnia and zarnia-batch, which its sweeps run), without the tests,
+# benchmarks and fuzz targets.
+build-program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zarnia zarnia-batch
+
 # The experiment with its windows runs in the build folder, where the sample hull is written as
 # Zarnia.vsl; without a display it says so and runs the same experiment without windows.
-run: build
+run: build-program
 ifeq ($(strip $(ARGS)),)
 	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
 	  cd $(BUILD) && ./zarnia; \
@@ -56,6 +64,9 @@ endif
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build-program
+	@cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The drawing benchmarks open windows: without a display they get a private virtual one.
 bench: build

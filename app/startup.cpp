@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/batch.h"
+#include "console/alert.h"
 #include "console/console.h"
 #include "console/text.h"
 #include "hull/export.h"
@@ -284,6 +286,57 @@ int exportFromCommandLine(const CommandLine& line) {
         }
     }
     return 0;
+}
+
+namespace {
+
+bool runAction(const CommandLine& line, int& exitCode) {
+    switch (line.action) {
+        case CommandLine::Action::Help:
+            std::fputs(usageText(), stdout);
+            exitCode = 0;
+            return true;
+        case CommandLine::Action::Version:
+            std::printf("zarnia %s\n", ZARNIA_VERSION);
+            exitCode = 0;
+            return true;
+        case CommandLine::Action::Export:
+            exitCode = exportFromCommandLine(line);
+            return true;
+        case CommandLine::Action::Batch:
+            exitCode = runBatch({line.batchSeconds, line.csvPath, line.hullPath, line.heelDegrees});
+            return true;
+        case CommandLine::Action::Sweep: {
+            SweepOptions sweep{line.courses, line.speeds, line.batchSeconds, line.jobs,
+                               line.outDir, line.hullPath};
+            exitCode = line.plan ? planSweep(sweep)
+                       : line.part ? runSweepPart(sweep)
+                                   : runSweep(sweep);
+            return true;
+        }
+        case CommandLine::Action::Collect:
+            exitCode = collectSweep(line.collectDir);
+            return true;
+        case CommandLine::Action::Error:
+            std::fprintf(stderr, "zarnia: %s\n%s", line.error.c_str(), usageText());
+            exitCode = 2;
+            return true;
+        case CommandLine::Action::Run:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool runWithoutWindows(const CommandLine& line, int& exitCode) {
+    // What the experiment cannot go on from (a hull that does not float, a sea that cannot be
+    // built) ends the program here, with its message and exit code 1.
+    try {
+        return runAction(line, exitCode);
+    } catch (const FatalError& error) {
+        fatal(error);
+    }
 }
 
 }  // namespace zarnia

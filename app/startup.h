@@ -47,4 +47,10 @@ const char* usageText();
 // written.
 int exportFromCommandLine(const CommandLine& line);
 
+// Does what the command line asks for when it needs no window: help, version, export, batch run,
+// sweep, plan, part, collection, or the error with the usage. True with its exit code in exitCode;
+// false for the experiment with its windows (Action::Run), which only the windowed program runs.
+// Both programs, zarnia and zarnia-batch, dispatch through here, so they take the same options.
+bool runWithoutWindows(const CommandLine& line, int& exitCode);
+
 }  // namespace zarnia

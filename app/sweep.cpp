@@ -194,6 +194,15 @@ std::string ownProgram() {
     return error ? std::string("zarnia") : self.string();
 }
 
+// The program that the runs of a sweep and the lines of a plan start: zarnia-batch beside this
+// program, which needs no window library and so runs on any machine, or else this program.
+std::string runProgram() {
+    const fs::path self = ownProgram();
+    if (self.filename() == "zarnia-batch" || !self.has_parent_path()) return self.string();
+    const fs::path batch = self.parent_path() / "zarnia-batch";
+    return ::access(batch.c_str(), X_OK) == 0 ? batch.string() : self.string();
+}
+
 // The hull of a sweep, read once before the runs start: the file named (".vsl" added to a name
 // without it), or Zarnia.vsl, written from the sample hull when absent. Its absolute path, so
 // that every run (here or on another host) reads the same file; empty after an error message.
@@ -250,13 +259,14 @@ void warnSpeedLimit(const SweepOptions& options, double length) {
         }
 }
 
-// The plotting script: beside the program (tools/), one folder up (the program in a build folder
-// of the source tree), or where an installation puts it.
+// The plotting script: where the installation puts it (its data folder, reached from the folder
+// of the installed programs), or beside the program (tools/), or one folder up (the program in a
+// build folder of the source tree).
 std::string plotScript() {
     fs::path dir = fs::path(ownProgram()).parent_path();
     for (const fs::path& candidate :
-         {dir / "tools" / "plot_sweep.py", dir / ".." / "tools" / "plot_sweep.py",
-          dir / ".." / "share" / "zarnia" / "plot_sweep.py"}) {
+         {dir / ZARNIA_DATA_FROM_PROGRAM / "plot_sweep.py", dir / "tools" / "plot_sweep.py",
+          dir / ".." / "tools" / "plot_sweep.py"}) {
         std::error_code error;
         if (fs::is_regular_file(candidate, error)) return candidate.lexically_normal().string();
     }
@@ -290,8 +300,11 @@ Diagrams drawDiagrams(const fs::path& dir) {
     std::string script = plotScript();
     if (script.empty()) {
         std::fprintf(stderr,
-                     "zarnia: the polar diagrams are not drawn: tools/plot_sweep.py is not found "
-                     "beside the program; %s is written\n",
+                     "zarnia: the polar diagrams are not drawn: plot_sweep.py is not found in "
+                     "%s, nor in the source tree's tools/; %s is written\n",
+                     (fs::path(ownProgram()).parent_path() / ZARNIA_DATA_FROM_PROGRAM)
+                         .lexically_normal()
+                         .c_str(),
                      (dir / SweepFile).c_str());
         return Diagrams::Unavailable;
     }
@@ -702,6 +715,7 @@ class FolderLock {
                errno == EINTR) {
         }
         if (result == 0) {
+            startedBySweep_ = false;
             if (mode == Alone) {
                 // Who holds it, for another sweep's message; a failure here costs only that.
                 const std::string holder = std::to_string(::getpid()) + " " + hostName() + "\n";
@@ -724,8 +738,10 @@ class FolderLock {
         if (mode == Shared || !shareable()) {
             holder = lockHolder(fd_);
             if (mode == Shared && holder == "process " + std::to_string(::getppid()) + " on " +
-                                                  hostName())
+                                                  hostName()) {
+                startedBySweep_ = true;
                 return true;
+            }
             std::fprintf(stderr, "zarnia: %s is in use by another sweep%s%s (%s); %s\n",
                          dir.c_str(), holder.empty() ? "" : ", ", holder.c_str(), path.c_str(),
                          notDone);
@@ -739,6 +755,9 @@ class FolderLock {
         return false;
     }
 
+    // Whether this run's process was started by the sweep that holds the folder.
+    bool startedBySweep() const { return startedBySweep_; }
+
   private:
     // Whether the holders share the lock (the runs of a plan), tried and let go at once.
     bool shareable() {
@@ -747,6 +766,7 @@ class FolderLock {
         return true;
     }
     int fd_ = -1;
+    bool startedBySweep_ = false;
 };
 
 // ---- The memory of the runs ------------------------------------------------------------------
@@ -1026,7 +1046,10 @@ int runSweepPart(const SweepOptions& options) {
     FolderLock lock;
     if (!lock.take(dir, FolderLock::Shared, "this run is not made")) return 1;
     catchStopSignals();
-    for (const RunKey& run : sweepRuns(options)) {
+    const std::vector<RunKey> keys = sweepRuns(options);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const RunKey& run = keys[k];
+        const auto started = std::chrono::steady_clock::now();
         // The settings as the run finds them: the files it is about to read.
         const std::vector<Setting> settings = runSettings(hull, options.seconds);
         ProtocolSummary summary;
@@ -1036,9 +1059,15 @@ int runSweepPart(const SweepOptions& options) {
             return StoppedExitCode;
         }
         const std::string row = sweepCsvLine(run.course, run.speed, summary);
-        if (!writeOrSay(runs / sweepRunFileName(run.course, run.speed),
-                        runFileText(settings, row, trains)))
-            return 1;
+        const fs::path file = runs / sweepRunFileName(run.course, run.speed);
+        if (!writeOrSay(file, runFileText(settings, row, trains))) return 1;
+        // One line per run for the log of a plan's line (a sweep here says it itself).
+        if (!lock.startedBySweep())
+            std::fprintf(stderr, "zarnia: course %s°, speed %s kn: %.1f s, run %zu of %zu: %s\n",
+                         numberText(run.course).c_str(), numberText(run.speed).c_str(),
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                             .count(),
+                         k + 1, keys.size(), file.c_str());
     }
     releaseStopSignals();
     return 0;
@@ -1121,7 +1150,7 @@ int runSweep(const SweepOptions& given) {
     }
     double runBytes = 0;
     const int jobs = jobsAtATime(options, hull, runs.size(), runBytes);
-    const std::string program = ownProgram();
+    const std::string program = runProgram();
     catchStopSignals();
     const std::string each = runBytes > 0 ? " (about " + sizeText(runBytes) + " each)" : "";
     std::fprintf(stderr, "zarnia: sweep of %zu runs (%d courses × %d speeds) of %s s, %d at a "
@@ -1205,9 +1234,9 @@ int planSweep(const SweepOptions& given) {
     std::error_code error;
     fs::path dir = fs::absolute(options.outDir, error);
     options.outDir = (error ? fs::path(options.outDir) : dir).lexically_normal().string();
-    const std::string program = quotedForShell(ownProgram());
+    const std::string program = quotedForShell(runProgram());
     // One run per line: a path with a line feed would break a line in two.
-    for (const std::string& path : {ownProgram(), hull, options.outDir})
+    for (const std::string& path : {runProgram(), hull, options.outDir})
         if (path.find('\n') != std::string::npos) {
             std::fprintf(stderr, "zarnia: --plan cannot name a path with a line feed: %s\n",
                          quotedForShell(path).c_str());

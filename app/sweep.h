@@ -3,12 +3,13 @@
 //
 //   zarnia --sweep COURSES SPEEDS --batch SECONDS [--jobs N] [--out DIR] [hull.vsl]
 //
-// Every run is a process of its own (this program with --part) on one thread: the runs share
-// nothing, their results do not depend on how many run at a time, and a run that fails or is
-// stopped costs only its own line. Each run writes its line into DIR/runs/; the sweep merges the
-// lines into DIR/sweep.csv, ordered by course and then speed, and DIR/trains.csv (the sea's three
-// wave trains), and calls tools/plot_sweep.py for the diagrams. --plan prints the runs as command
-// lines for other machines, --collect DIR merges what they wrote.
+// Every run is a process of its own (zarnia-batch beside this program, or else this program, with
+// --part) on one thread: the runs share nothing, their results do not depend on how many run at a
+// time, and a run that fails or is stopped costs only its own line. Each run writes its line into
+// DIR/runs/; the sweep merges the lines into DIR/sweep.csv, ordered by course and then speed, and
+// DIR/trains.csv (the sea's three wave trains), and calls plot_sweep.py (installed, or in the
+// source tree's tools/) for the diagrams. --plan prints the runs as command lines for other
+// machines, --collect DIR merges what they wrote.
 //
 // A sweep (and --plan) writes DIR/manifest: the runs and every setting that decides a run's
 // result (the program's version, the model time, checksums of the hull file and the scenario

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include <unistd.h>
+
 namespace zarnia {
 
 namespace {
@@ -228,21 +230,15 @@ Team* team() {
     return t;
 }
 
-// The OpenMP runtime's threads (the sea picture's loops) sleep while they wait for work instead of
-// spinning, unless the user has chosen a wait policy or a spin count: on a machine shared with
-// other work a spinning thread takes the processor from the one that has work. The runtime reads
-// its settings when it is loaded, before any constructor of the program runs, so they are set
-// from the program's pre-initialisation, which runs earlier still.
-void passiveWaitByDefault(int, char**, char**) {
-    if (!std::getenv("OMP_WAIT_POLICY") && !std::getenv("GOMP_SPINCOUNT"))
-        setenv("OMP_WAIT_POLICY", "passive", 0);
-}
-#if defined(__linux__)
-__attribute__((section(".preinit_array"), used)) void (*const passiveWaitEntry)(int, char**, char**) =
-    passiveWaitByDefault;
-#endif
-
 }  // namespace
+
+void passiveWaitByDefault(char** argv) {
+    if (std::getenv("OMP_WAIT_POLICY") || std::getenv("GOMP_SPINCOUNT")) return;
+    if (setenv("OMP_WAIT_POLICY", "passive", 1) != 0) return;
+    // The runtime has read its settings already: the program starts again with the setting. When
+    // it cannot, it runs as it is (its idle threads spin a while before they sleep).
+    execv("/proc/self/exe", argv);
+}
 
 void runChunks(int count, const std::function<void(int)>& chunk) {
     int limit = teamLimit.load(std::memory_order_relaxed);

@@ -26,6 +26,15 @@ namespace zarnia {
 // a second thread while one run is in progress, run their chunks on the calling thread alone.
 void runChunks(int count, const std::function<void(int)>& chunk);
 
+// The OpenMP runtime's idle threads (the sea picture's loops) sleep instead of spinning unless
+// the user has chosen a wait policy or a spin count: on a machine shared with other work a
+// spinning thread takes the processor from one that has work. The runtime reads its settings
+// when it is loaded, before any of the program's code runs, so without either setting this puts
+// OMP_WAIT_POLICY=passive into the environment and starts the program again (argv as main got
+// it); it returns when a setting was there, or when the program cannot be started again. The
+// first call of main, before anything is opened or printed.
+void passiveWaitByDefault(char** argv);
+
 // Threads that take part in runChunks, the caller included (1 when there are no helpers).
 int workTeamSize();
 

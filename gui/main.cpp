@@ -1,46 +1,20 @@
 // Zarnia: the seakeeping of a ship in heavy seas, a computational experiment.
 #include <cstdio>
 
-#include "app/batch.h"
 #include "app/startup.h"
-#include "app/sweep.h"
-#include "console/alert.h"
 #include "console/memory.h"
+#include "console/work_team.h"
 #include "gui/interactive.h"
 #include "window/platform.h"
 
 using namespace zarnia;
 
-namespace {
-
-int dispatch(int argc, char** argv) {
+int main(int argc, char** argv) {
+    passiveWaitByDefault(argv);
+    installNoMemoryHandler();
     CommandLine line = parseCommandLine(argc, argv);
-    switch (line.action) {
-        case CommandLine::Action::Help:
-            std::fputs(usageText(), stdout);
-            return 0;
-        case CommandLine::Action::Version:
-            std::printf("zarnia %s\n", ZARNIA_VERSION);
-            return 0;
-        case CommandLine::Action::Export:
-            return exportFromCommandLine(line);
-        case CommandLine::Action::Batch:
-            return runBatch({line.batchSeconds, line.csvPath, line.hullPath, line.heelDegrees});
-        case CommandLine::Action::Sweep: {
-            SweepOptions sweep{line.courses, line.speeds, line.batchSeconds, line.jobs,
-                               line.outDir, line.hullPath};
-            if (line.plan) return planSweep(sweep);
-            if (line.part) return runSweepPart(sweep);
-            return runSweep(sweep);
-        }
-        case CommandLine::Action::Collect:
-            return collectSweep(line.collectDir);
-        case CommandLine::Action::Error:
-            std::fprintf(stderr, "zarnia: %s\n%s", line.error.c_str(), usageText());
-            return 2;
-        case CommandLine::Action::Run:
-            break;
-    }
+    int exitCode = 0;
+    if (runWithoutWindows(line, exitCode)) return exitCode;
     // The experiment with its windows needs a display; without one the batch run is the way.
     if (!platform::openDisplay()) {
         std::fprintf(stderr,
@@ -50,17 +24,4 @@ int dispatch(int argc, char** argv) {
         return 2;
     }
     return runInteractive(line.hullPath);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    installNoMemoryHandler();
-    // What the experiment cannot go on from (a hull that does not float, a sea that cannot be
-    // built) ends the program here, with its message and exit code 1.
-    try {
-        return dispatch(argc, argv);
-    } catch (const FatalError& error) {
-        fatal(error);
-    }
 }

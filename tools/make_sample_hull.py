@@ -10,6 +10,7 @@ between comes from the form below.
     python3 tools/make_sample_hull.py > data/Zarnia.vsl
     python3 tools/make_sample_hull.py --check     # prints the form coefficients instead
 """
+import argparse
 import math
 import sys
 
@@ -323,11 +324,21 @@ def coefficients():
             "Cw": wpa / (L * B), "midship_area": am}
 
 
-if __name__ == "__main__":
-    if "--check" in sys.argv:
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0],
+                                epilog="Without --check the hull goes to the standard output.")
+    p.add_argument("--check", action="store_true",
+                   help="print the form coefficients and any crossing frames instead")
+    a = p.parse_args()
+    if a.check:
         for k, v in coefficients().items():
             print("%-14s %.4f" % (k, v))
         for c in crossings():
             print("frame %d outside frame %d at z=%.3f: %.3f > %.3f" % c)
     else:
         sys.stdout.write(sample_text())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -135,6 +135,9 @@ class CannotWrite(Exception):
 
 
 def main(argv):
+    if argv[1:] in (["--help"], ["-h"]):
+        sys.stdout.write(__doc__)
+        return 0
     if len(argv) != 4:
         sys.stderr.write(__doc__)
         return 2
