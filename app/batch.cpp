@@ -124,7 +124,7 @@ bool writeCsvLine(std::FILE* file, const Experiment& ex) {
     const Hull& h = ex.hull;
     const Field& f = ex.field;
     const Point attitude = h.attitudes.empty() ? Point{} : h.attitudes[-1];
-    const Point origin = h.origin();
+    const Point origin = h.frame().origin();
     VerticalAccelerations a = verticalAccelerations(h, f);
     const double level = seaLevel(f, origin.x, origin.y);
     errno = 0;

@@ -79,10 +79,10 @@ BENCHMARK(BM_SeaRedraw)
 
 void BM_HullRedraw(benchmark::State& state) {
     Scene& s = scene();
-    std::uint8_t keep = s.ex.hull.drawMode;
-    s.ex.hull.drawMode = static_cast<std::uint8_t>(state.range(0));
+    std::uint8_t keep = s.ex.display.drawMode;
+    s.ex.display.drawMode = static_cast<std::uint8_t>(state.range(0));
     redraw(*s.hull, state);
-    s.ex.hull.drawMode = keep;
+    s.ex.display.drawMode = keep;
 }
 BENCHMARK(BM_HullRedraw)
     ->ArgName("mode")

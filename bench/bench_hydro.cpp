@@ -35,7 +35,7 @@ std::unique_ptr<Setup> sampleInWaves() {
     for (PointList* h : {&s->hull.track, &s->hull.velocities, &s->hull.attitudes, &s->hull.rotations,
                          &s->hull.courseLog})
         h->append({});
-    rotateZ(s->hull, -s->hull.course);
+    rotateZ(s->hull.axes, -s->hull.course);
     s->field = std::make_unique<Field>(800, 720, 0.5);
     setupSea(*s->field, DefaultTrainSettings);
     layGrid(*s->field);
@@ -133,7 +133,7 @@ BENCHMARK(BM_VertexLevels)->Unit(benchmark::kMicrosecond);
 void BM_MoveShip(benchmark::State& state) {
     auto s = sampleInWaves();
     for (auto _ : state) {
-        moveShip(s->hull, *s->field, false);
+        moveShip(s->hull, *s->field, false, DefaultSampleLength);
         if (s->hull.track.count() > 10000)
             for (PointList* h : {&s->hull.track, &s->hull.velocities, &s->hull.attitudes,
                                  &s->hull.rotations, &s->hull.courseLog}) {

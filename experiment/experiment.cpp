@@ -22,15 +22,15 @@ Experiment::~Experiment() {
 }
 
 void placeShip(Hull& hull) {
-    hull.origin() = Point{};
-    Tensor& axes = hull;
+    hull.position.z = 0;
+    Tensor& axes = hull.axes;
     axes = Tensor();
     setRotationY(axes, hull.trim);
     rotateZ(axes, -hull.course);
 }
 
 void heelImpulse(Hull& hull, double angle) {
-    Tensor& axes = hull.axes();
+    Tensor& axes = hull.axes;
     // The ship's own x axis, in sea axes, as the rotation vector.
     Point a = static_cast<const Matrix&>(axes) * Point{angle, 0, 0};
     rotate(axes, rotationAngles(a.x, a.y, a.z));

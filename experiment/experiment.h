@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "experiment/pictures.h"
 #include "hull/hull.h"
 #include "sea/field.h"
 
@@ -88,6 +89,7 @@ class Experiment {
     Hull hull;
     Field field;
     Protocol protocol;
+    DisplaySettings display;
     double lastReport = 0;           // model time of the last console report of the motion, s
     std::uint8_t savedSeaModel = 0;  // sea model set aside while the waves are stopped
     std::string scenarioPath;        // the scenario file last opened
@@ -109,7 +111,7 @@ void restartExperiment(Experiment& ex, bool full);
 // protocol.
 void restartWithNewHull(Experiment& ex);
 
-// The ship's attitude from its trim and course, at the origin of the sea.
+// The ship upright on its trim and course, at the origin of the sea and the calm level.
 void placeShip(Hull& hull);
 
 // A heel impulse: the ship turned by angle (rad) about its own x axis. A positive angle lifts the

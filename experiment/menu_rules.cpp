@@ -93,12 +93,13 @@ bool applySeaMenu(Experiment& ex, SeaMenuValues& values, int result, bool shift)
 
 // ---- The hull menu ----
 
-void openHullMenuValues(Hull& hull, HullMenuValues& values) {
+void openHullMenuValues(const Experiment& ex, HullMenuValues& values) {
+    const Hull& hull = ex.hull;
     values.draught = hull.draught;
     values.metacentricHeight = hull.metacentricHeight;
-    values.minutes = hull.sampleLength / 60;
-    hull.linearDampingCopy = hull.linearDamping;
-    hull.angularDampingCopy = hull.angularDamping;
+    values.minutes = ex.display.sampleLength / 60;
+    values.linearDamping = hull.linearDamping;
+    values.angularDamping = hull.angularDamping;
 }
 
 std::uint8_t drawModeAfter(std::uint8_t drawMode, int result) {
@@ -110,7 +111,7 @@ std::uint8_t drawModeAfter(std::uint8_t drawMode, int result) {
 bool applyHullMenu(Experiment& ex, HullMenuValues& values, int result) {
     Hull& h = ex.hull;
     Field& field = ex.field;
-    h.drawMode = drawModeAfter(h.drawMode, result);
+    ex.display.drawMode = drawModeAfter(ex.display.drawMode, result);
 
     // A greater h lowers the centre of gravity by as much; the inertia follows it.
     if (h.metacentricHeight != values.metacentricHeight) {
@@ -130,9 +131,9 @@ bool applyHullMenu(Experiment& ex, HullMenuValues& values, int result) {
         values.draught = h.draught;
     }
 
-    if (h.linearDamping != h.linearDampingCopy || h.angularDamping != h.angularDampingCopy) {
-        h.linearDampingCopy = h.linearDamping;
-        h.angularDampingCopy = h.angularDamping;
+    if (h.linearDamping != values.linearDamping || h.angularDamping != values.angularDamping) {
+        values.linearDamping = h.linearDamping;
+        values.angularDamping = h.angularDamping;
         logDamping(ex);
     }
     prepareDamping(h, field.subStep);
@@ -140,8 +141,8 @@ bool applyHullMenu(Experiment& ex, HullMenuValues& values, int result) {
     // Written so that a value that is not a number also gives the shortest sample.
     double minutes =
         values.minutes >= ShortestSampleMinutes ? values.minutes : ShortestSampleMinutes;
-    h.sampleLength = 60 * minutes;
-    values.minutes = h.sampleLength / 60;
+    ex.display.sampleLength = 60 * minutes;
+    values.minutes = ex.display.sampleLength / 60;
     return !ends(result);
 }
 

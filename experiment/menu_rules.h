@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "geometry/vector.h"
+
 namespace zarnia {
 
 class Experiment;
@@ -48,10 +50,13 @@ struct HullMenuValues {
     double draught = 0;            // the draught asked for, m
     double metacentricHeight = 0;  // h as last applied, m
     double minutes = 0;            // the kinematic sample, minutes
+    // The damping factors as the menu opened or last wrote them to the protocol (the menu's
+    // lines change the hull's own).
+    Point linearDamping, angularDamping;
 };
 
-// The working values from the hull; the damping copies are refreshed too.
-void openHullMenuValues(Hull& hull, HullMenuValues& values);
+// The working values from the experiment's hull and display settings.
+void openHullMenuValues(const Experiment& ex, HullMenuValues& values);
 
 // The drawing mode after the picture lines: 12 toggles the plating's edges (bit 2), 13 steps the
 // hull picture (bits 0–1) back modulo 4. Other results keep the mode.

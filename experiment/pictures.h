@@ -1,13 +1,22 @@
 // The pictures the user chooses, as bit fields of the settings they live in: the hull window's
-// drawing mode (Hull::drawMode) and the sea picture (bits 3–6 of Field::seaMode), and how the keys
-// and the menus step them. The windows draw by them; the rules need no window.
+// drawing mode (DisplaySettings::drawMode) and the sea picture (bits 3–6 of Field::seaMode), and
+// how the keys and the menus step them. The windows draw by them; the rules need no window.
 #pragma once
 
 #include <cstdint>
 
+#include "hydro/motion.h"
+
 namespace zarnia {
 
-// Bits 0–1 of Hull::drawMode: the picture; bit 2: the plating as edge outlines.
+// The windows' own choices, kept apart from the ship: the hull window's drawing mode and the span
+// of the recorder's sample (s), which the motion's histories cover.
+struct DisplaySettings {
+    std::uint8_t drawMode = 3;
+    double sampleLength = DefaultSampleLength;
+};
+
+// Bits 0–1 of DisplaySettings::drawMode: the picture; bit 2: the plating as edge outlines.
 constexpr std::uint8_t DrawModeMask = 3;
 constexpr std::uint8_t DrawEdges = 4;
 // The drawing mode with its picture one back (3 → 2 → 1 → 0 → 3), the edge bit kept.

@@ -205,7 +205,7 @@ void showShipState(Experiment& ex, bool describe) {
     printField(80, 8, 0, "Statum{ %X } ", static_cast<unsigned>(h.hydroModel));
 
     // The centre of buoyancy and the hull's axes with their angles.
-    const Tensor& axes = h;
+    const Tensor& axes = h.axes;
     auto angle = [](double radians) {
         return std::string(angleText(radians * Degrees, -1, DegreeUnit));
     };
@@ -397,7 +397,7 @@ void recordStep(Experiment& ex) {
     const Point attitude = h.attitudes[-1];
     double s[MeasuredCount] = {(h.orderedSpeed - h.shipSpeed) * KnotsPerMetrePerSecond,
                                attitude.z + h.course,
-                               h.origin().z,
+                               h.position.z,
                                attitude.x,
                                attitude.y,
                                0,
@@ -429,7 +429,7 @@ void recordStep(Experiment& ex) {
         text += s[Yaw] > 0 ? "п" : "л";
         text += h.turnRate > HardTurnRate ? "Б" : h.turnRate < EasyTurnRate ? "M" : "P";
     }
-    const Point origin = h.origin();
+    const Point origin = h.frame().origin();
     std::string heave =
         format(" %sζ%+4.1f∫%-+4.1f ", mark(Heave), s[Heave], seaLevel(f, origin.x, origin.y));
     for (int n = charCount(heave.c_str()); n < HeaveFieldWidth; ++n) heave += ' ';

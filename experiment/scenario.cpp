@@ -448,7 +448,7 @@ bool parseDampLine(Hull& hull, double subStep, char* text) {
     return !result.refused;
 }
 
-bool parseTestLine(Hull& hull, char* text) {
+bool parseTestLine(Hull& hull, DisplaySettings& display, char* text) {
     static const char* const Words[8] = {"ход", "рыск", "верт", "борт",
                                          "кил", "корм", "мид",  "нос"};
     int flags = std::strstr(text, "больш") ? 512 : 0;
@@ -473,8 +473,10 @@ bool parseTestLine(Hull& hull, char* text) {
     char* digitsEnd = p;
     while (p > text && p[-1] >= '0' && p[-1] <= '9') --p;
     bool refused = false;
-    if (p < digitsEnd) refused = take(std::strtod(p, nullptr) * factor, hull.sampleLength) == FieldValue::Refused;
-    if (hull.sampleLength < ShortestSample) hull.sampleLength = ShortestSample;
+    if (p < digitsEnd)
+        refused = take(std::strtod(p, nullptr) * factor, display.sampleLength) ==
+                  FieldValue::Refused;
+    if (display.sampleLength < ShortestSample) display.sampleLength = ShortestSample;
     return !refused;
 }
 
@@ -525,7 +527,7 @@ bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]) {
                 read = parseDampLine(ex.hull, ex.field.subStep, text) && read;
                 break;
             case Test:
-                read = parseTestLine(ex.hull, text) && read;
+                read = parseTestLine(ex.hull, ex.display, text) && read;
                 break;
         }
     }

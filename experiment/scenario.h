@@ -50,8 +50,9 @@ bool parseShipLine(Hull& hull, char* text);
 // "Демпфирование:"/"Damp:" — μV (three numbers), μω (three numbers), Kv; then the per-step
 // multipliers for the sub-step.
 bool parseDampLine(Hull& hull, double subStep, char* text);
-// "Эксперимент:"/"Test:" — registration words and the length of the kinematic sample.
-bool parseTestLine(Hull& hull, char* text);
+// "Эксперимент:"/"Test:" — registration words, and the length of the kinematic sample (the
+// recorder's span).
+bool parseTestLine(Hull& hull, DisplaySettings& display, char* text);
 
 // One scenario line as read from a file (trailing blanks already cut): skips comments, compares
 // the keywords and calls every parser that matches. The trains' values go to settings.

@@ -49,7 +49,7 @@ bool step(Experiment& ex) {
     Hull& hull = ex.hull;
     advanceSea(field, shipPosition(hull), shipStepBack(hull));
     updateHydrostatics(hull, field);
-    const MotionReport report = moveShip(hull, field, ex.altHeld);
+    const MotionReport report = moveShip(hull, field, ex.altHeld, ex.display.sampleLength);
     // The report line once a model second.
     if (field.modelTime > ex.lastReport + 1) {
         ex.lastReport = field.modelTime;

@@ -175,7 +175,7 @@ bool hullKeys(HullView& view, int code) {
     switch (code) {
         case KeyEnter:
         case ' ':
-            hull.drawMode ^= DrawEdges;
+            ex.display.drawMode ^= DrawEdges;
             break;
         case KeyF1:
             helpBox(&view, HullTitle, HullFunctionKeys, HelpKeys, 1, 1);
@@ -197,14 +197,14 @@ bool hullKeys(HullView& view, int code) {
             return true;
         case KeyDelete:
             if (shiftHeld(view)) {
-                hull.drawMode = 3;
+                ex.display.drawMode = 3;
                 placeShip(hull);
             }
             view.aimAtHull();
             break;
         case KeyTab:
             // The pictures in reverse order, with or without Shift; the edges bit stays.
-            hull.drawMode = previousPicture(hull.drawMode);
+            ex.display.drawMode = previousPicture(ex.display.drawMode);
             break;
         default:
             return view.View::keyboard(code);

@@ -177,7 +177,7 @@ class PlatingPainter final : public HydroVisitor {
         glLineWidth(1);
         // The arrows of each colour in one call, in thin lines over the thick reference.
         const double head = h.breadth / 64;
-        const Matrix& axes = h;
+        const Matrix& axes = h.axes;
         std::vector<Point> segments, normals;
         for (int k = 0; k + 2 < present.count(); k += 3) {
             Point a = toGlobal(h, present[k + 1]), b = toGlobal(h, present[k + 2]);
@@ -263,7 +263,7 @@ void drawSeaReference(const Experiment& ex) {
     }
 
     // The course (D) and the beam (P) across the whole sea area.
-    const Matrix& axes = h;
+    const Matrix& axes = h.axes;
     const Point D = toSeaBoundary(field, axes.x), P = toSeaBoundary(field, axes.y);
     glLineWidth(0.01f);
     arrow(-1 * P, P, L / 240, lightCyan);
@@ -338,13 +338,14 @@ double shipSceneRadius(const Experiment& ex) {
     for (const PointList* outline : {&h.sternContour, &h.stemContour})
         for (const Point& p : *outline) hullReach = std::max(hullReach, norm(p));
     double axisReach = norm(h.rotationCentre) + std::max({0.6 * L, B, 3 * T});
-    radius = norm(h.origin()) + std::max({hullReach, axisReach, std::hypot(L / 2, B / 2, T)});
+    radius = norm(h.frame().origin()) +
+             std::max({hullReach, axisReach, std::hypot(L / 2, B / 2, T)});
 
     // The marks, wherever an odd state of the hydrostatics puts them.
     const double zmT = h.metacentre.transverse;
     Point G = toGlobal(h, h.gravityCentre), C = toGlobal(h, h.C);
     for (const Point& p :
-         {G + h.metacentricHeight * Ez, Point{C.x, C.y, h.origin().z + zmT}, toGlobal(h, h.vF),
+         {G + h.metacentricHeight * Ez, Point{C.x, C.y, h.position.z + zmT}, toGlobal(h, h.vF),
           toGlobal(h, h.vD), toGlobal(h, h.initialC), toGlobal(h, h.initialVF)})
         cover(p);
 
@@ -363,7 +364,7 @@ double shipSceneRadius(const Experiment& ex) {
 void setUpHullCamera(const Experiment& ex, View& view) {
     view.setUpCamera(HullFieldOfView, shipSceneRadius(ex));
     // The picture turns with the ship's heading.
-    const Matrix& axes = ex.hull;
+    const Matrix& axes = ex.hull.axes;
     double heading = std::atan2(axes.x.x, axes.x.y) * DegreesPerRadian;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -387,7 +388,7 @@ void drawShipScene(const Experiment& ex, View& window, SceneKind kind) {
     if (h.frames.empty()) return;
     const double L = h.length, B = h.breadth, T = h.draught;
     const double s = L / 132;  // arrow heads
-    const Matrix& axes = h;
+    const Matrix& axes = h.axes;
     const Point xAxis = axes.x, yAxis = axes.y, zAxis = axes.z;
     const double h0 = h.metacentricHeight;
 
@@ -439,7 +440,7 @@ void drawShipScene(const Experiment& ex, View& window, SceneKind kind) {
     label(&window, LabelBelow, C, "C");
     point(C0, 18);
     arrow(C0, C, s);
-    const Point M{C.x, C.y, h.origin().z + h.metacentre.transverse};
+    const Point M{C.x, C.y, h.position.z + h.metacentre.transverse};
     point(M, 12, stabilityColour);
     label(&window, LabelAbove, M, "M ");
     point(M0, 18);
@@ -461,7 +462,7 @@ void drawShipScene(const Experiment& ex, View& window, SceneKind kind) {
     points(stations, 5);
 
     // Frames and outlines by the picture.
-    const int mode = h.drawMode & DrawModeMask;
+    const int mode = ex.display.drawMode & DrawModeMask;
     if (mode == 1 || mode == 2) drawFrames(h);
     if (mode != 0) {
         drawOutline(h, h.sternContour);
@@ -471,10 +472,11 @@ void drawShipScene(const Experiment& ex, View& window, SceneKind kind) {
 
     // The plating: in the sea window always the full plating, keeping the edge bit.
     if (kind != HullScene) {
-        drawPlating(ex, static_cast<std::uint8_t>((h.drawMode & ~DrawModeMask) | PlatingMode));
+        drawPlating(ex, static_cast<std::uint8_t>((ex.display.drawMode & ~DrawModeMask) |
+                                                  PlatingMode));
         return;
     }
-    drawPlating(ex, h.drawMode);
+    drawPlating(ex, ex.display.drawMode);
     auto* hullView = dynamic_cast<HullView*>(&window);
     if (hullView && hullView->instruments)
         drawInstruments(ex, window, *hullView->instruments, true);

@@ -28,7 +28,7 @@ enum SceneKind : std::uint8_t {
 bool drawHull(HullView& view);
 // The ship in the scene of window (its matrices set): reference lines, axes, marks, track, frames
 // by the drawing mode, plating and waterline; in the hull window also the instruments. In the sea
-// window the plating is drawn as in mode 3 whatever Hull::drawMode holds.
+// window the plating is drawn as in mode 3 whatever DisplaySettings::drawMode holds.
 void drawShipScene(const Experiment& ex, View& window, SceneKind kind);
 // The waterplane and keel rectangles, the course and beam lines across the sea area and, while
 // the sea runs, the wave profiles along them with the particles' orbits.
@@ -42,8 +42,8 @@ double shipSceneRadius(const Experiment& ex);
 // heading about z and bank about y, so that the picture follows the ship's heading.
 void setUpHullCamera(const Experiment& ex, View& view);
 // The plating cut by the sea and the waterline, drawn by the drawing pass of the hydrostatics
-// with drawMode (bits 0–1 the picture, bit 2 edge outlines); Hull::drawMode is not read, and the
-// experiment is only read.
+// with drawMode (bits 0–1 the picture, bit 2 edge outlines); DisplaySettings::drawMode is not
+// read, and the experiment is only read.
 void drawPlating(const Experiment& ex, std::uint8_t drawMode);
 
 }  // namespace zarnia

@@ -241,7 +241,7 @@ void drawInitialWaterplane(const PointList& waterline) {
 
 // The present waterline, turned by the hull's axes (heel and trim too) onto the card.
 void drawWaterline(const Hull& hull, double halfLength) {
-    const Tensor& axes = hull.axes();
+    const Tensor& axes = hull.axes;
     const PointList& wl = hull.waterline;
     setShade(3, -0.25, 1);
     for (int s = 0; s + 2 < wl.count(); s += 3) {
@@ -612,7 +612,7 @@ bool recorderSpan(const Experiment& ex, RecorderSpan& span) {
     if (!(dt > 0)) return false;
     int n = count - 1;
     // At least one interval, at most the whole history (the motion step keeps the whole sample).
-    int k = std::min(sampleIntervals(h.sampleLength, dt), n);
+    int k = std::min(sampleIntervals(ex.display.sampleLength, dt), n);
     span.last = n;
     span.first = std::max(0, n - k);
     span.subStep = dt;
@@ -717,7 +717,7 @@ void drawInstruments(const Experiment& ex, View& window, Place& area, bool hullW
     loadCardFrame(k);
 
     // Heading and speed at the card's centre.
-    const Point& bow = hull.axes().x;
+    const Point& bow = hull.axes.x;
     double heading = std::atan2(-bow.y, bow.x) * DegreesPerRadian;
     setShade(13, -0.25, 1);
     label(&area, 0, Point{0, 0, 0}, "%s ", angleText(heading, -1, DegreeUnit));

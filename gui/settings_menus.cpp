@@ -113,7 +113,7 @@ void hullMenu(HullView& view) {
     Experiment& ex = view.experiment;
     Hull& h = ex.hull;
     HullMenuValues values;
-    openHullMenuValues(h, values);
+    openHullMenuValues(ex, values);
     MenuItem items[] = {
         {1, 0, 0, 0, "   Гидростатика и динамика корпуса", nullptr},
         {2, 0, 34, 0, "", nullptr},
@@ -139,8 +139,8 @@ void hullMenu(HullView& view) {
     int start = -1;
     for (;;) {
         items[1].text = hydroModelText(h.hydroModel);
-        items[12].text = DrawEdgesNames[(h.drawMode & DrawEdges) ? 0 : 1];
-        items[13].text = DrawModeNames[h.drawMode & DrawModeMask];
+        items[12].text = DrawEdgesNames[(ex.display.drawMode & DrawEdges) ? 0 : 1];
+        items[13].text = DrawModeNames[ex.display.drawMode & DrawModeMask];
         int result = menu.answer(start);
         start = result;
         if (result == 1) hydroModelMenu(ex, view);

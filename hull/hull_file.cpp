@@ -110,7 +110,7 @@ bool readPairs(std::FILE* file, long& total, std::string& why, Place place) {
 }
 
 // The body of the file after its title line; false with a reason for counts out of range.
-bool readBody(Hull& hull, std::FILE* file, double draughtOverride, PointList& sternWidth,
+bool readBody(HullGeometry& hull, std::FILE* file, double draughtOverride, PointList& sternWidth,
               PointList& stemWidth, std::string& why) {
     // N and the midship number, decimal.
     {
@@ -174,7 +174,7 @@ bool readBody(Hull& hull, std::FILE* file, double draughtOverride, PointList& st
 }
 
 // The display name between "<" and ">" of the title line, trimmed; empty gives the path.
-void takeHullName(Hull& hull, const char* title) {
+void takeHullName(HullGeometry& hull, const char* title) {
     const char* open = std::strchr(title + 1, '<');
     const char* close = open ? std::strchr(open + 1, '>') : nullptr;
     if (!close) return;
@@ -201,16 +201,18 @@ const char* nextDataLine(std::FILE* file) {
     }
 }
 
-bool parseHull(Hull& hull, std::FILE* file, double draughtOverride, PointList& sternWidth,
+bool parseHull(HullGeometry& hull, std::FILE* file, double draughtOverride, PointList& sternWidth,
                PointList& stemWidth, std::string& why) {
     const char* title = nextDataLine(file);
     if (title[0] != TitleSignature) return false;
     hull.fileOrigin = {};
+    hull.plating.reset();  // made again with the geometry
     takeHullName(hull, title);
     return readBody(hull, file, draughtOverride, sternWidth, stemWidth, why);
 }
 
-bool readHull(Hull& hull, const std::string& name, double draughtOverride, std::string* reason) {
+bool readHull(HullGeometry& hull, const std::string& name, double draughtOverride,
+              std::string* reason) {
     hull.hullPath = name;
     setExtension(hull.hullPath, "vsl");
     FileKind kind = FileKind::Regular;
@@ -241,7 +243,8 @@ bool readHull(Hull& hull, const std::string& name, double draughtOverride, std::
     return true;
 }
 
-bool readHullText(Hull& hull, std::string_view text, double draughtOverride, std::string* why) {
+bool readHullText(HullGeometry& hull, std::string_view text, double draughtOverride,
+                  std::string* why) {
     std::string reason;
     PointList sternWidth, stemWidth;
     bool ok = false;

@@ -27,18 +27,18 @@ constexpr const char* DefaultHullFile = "Zarnia.vsl";
 // When nothing can be opened, "Zarnia.vsl" is read, and written from the sample hull first when
 // it does not exist. On failure gives the reason to why when asked (empty when the file could not
 // be opened at all) and returns false; hull.hullPath names the file tried.
-bool readHull(Hull& hull, const std::string& name, double draughtOverride,
+bool readHull(HullGeometry& hull, const std::string& name, double draughtOverride,
               std::string* why = nullptr);
 
 // Reads an open hull file from its title line on into the hull's raw lists (frames and outlines in
 // file coordinates, the width tables into sternWidth and stemWidth), without building the geometry.
 // False when the title line lacks its 0x1E or a count is out of range (why then says which).
-bool parseHull(Hull& hull, std::FILE* file, double draughtOverride, PointList& sternWidth,
+bool parseHull(HullGeometry& hull, std::FILE* file, double draughtOverride, PointList& sternWidth,
                PointList& stemWidth, std::string& why);
 
 // Reads a hull from .vsl text in memory (no file is chosen or written) and builds its geometry.
 // False when the text is refused; why then says which count was out of range, if one was.
-bool readHullText(Hull& hull, std::string_view text, double draughtOverride = 0,
+bool readHullText(HullGeometry& hull, std::string_view text, double draughtOverride = 0,
                   std::string* why = nullptr);
 
 // The next line that is neither blank nor a comment, trimmed at the right; at the end of the

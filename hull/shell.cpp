@@ -320,7 +320,7 @@ bool flatEndOn(const PointList& outline, double station) {
 // single apex on the centre plane at the neighbouring frame's mean height. An outline that is a
 // flat end on the end file frame's station is itself the end frame: its closing triangles make
 // the plate, which an apex's fan over the file frame would make a second time.
-void buildEndFrames(Hull& hull) {
+void buildEndFrames(HullGeometry& hull) {
     const int n = hull.frameCount;
     std::vector<double>& x = hull.frameX;
     PointList& stern = hull.frames[0];
@@ -346,7 +346,7 @@ void buildEndFrames(Hull& hull) {
 
 // The hull origin: the midship station (pulled inside the hull's extent) on the design waterline,
 // raised by the file's origin height. Every list then moves to hull coordinates.
-void placeOrigin(Hull& hull) {
+void placeOrigin(HullGeometry& hull) {
     const int n = hull.frameCount;
     std::vector<double>& x = hull.frameX;
     hull.fileOrigin.z += hull.draught;
@@ -444,7 +444,7 @@ void lodgeRun(PointList& target, const PointList& outline, int first, int last, 
 // their stations (aft ≤ x ≤ fore), in outline order, indexed by i. Found in one sweep along x, so
 // the work grows with the points found, not with frames × outline points. False, with why, when
 // they would be more than a hull may have (frames that share a station each take the points there).
-bool outlineRunsByPair(const Hull& hull, const PointList& outline,
+bool outlineRunsByPair(const HullGeometry& hull, const PointList& outline,
                        std::vector<std::vector<int>>& byPair, std::string* why) {
     const int n = hull.frameCount;
     std::vector<int> pairs, points;
@@ -493,7 +493,7 @@ bool outlineRunsByPair(const Hull& hull, const PointList& outline,
 
 // Lodges every run of the outline between file frames i and i + 1 (i = 1 … N − 1): the outline's
 // consecutive points between the two stations.
-bool lodgeOutline(Hull& hull, const PointList& outline, bool isStem, long& work,
+bool lodgeOutline(HullGeometry& hull, const PointList& outline, bool isStem, long& work,
                   std::string* why) {
     std::vector<std::vector<int>> byPair;
     if (!outlineRunsByPair(hull, outline, byPair, why)) return false;
@@ -616,7 +616,7 @@ void lookAhead(const Candidates& a, const Candidates& f, int m, int n, int o, in
 }
 
 // Strip k − 1 between frames[k − 1] (aft, A) and frames[k] (fore, F).
-void buildStrip(const Hull& hull, int k, ShellStrip& strip) {
+void buildStrip(const HullGeometry& hull, int k, ShellStrip& strip) {
     const Candidates a(hull.frames[static_cast<std::size_t>(k - 1)], hull.frameX[k - 1], true);
     const Candidates f(hull.frames[static_cast<std::size_t>(k)], hull.frameX[k], false);
     strip.clear();
@@ -775,17 +775,17 @@ void splitAtWaterline(PointList& list, const Point& origin, bool isOutline) {
     list = std::move(split);
 }
 
-bool lodgeContourRuns(Hull& hull, std::string* why) {
+bool lodgeContourRuns(HullGeometry& hull, std::string* why) {
     long work = 0;
     return lodgeOutline(hull, hull.stemContour, true, work, why) &&
            lodgeOutline(hull, hull.sternContour, false, work, why);
 }
 
-void closeToCentreline(Hull& hull) {
+void closeToCentreline(HullGeometry& hull) {
     for (PointList& frame : hull.frames) closeEndsOnCentrePlane(frame);
 }
 
-void buildShell(Hull& hull) {
+void buildShell(HullGeometry& hull) {
     const int n = hull.frameCount;
     hull.shell.assign(static_cast<std::size_t>(n) + 1, ShellStrip{});
     for (int k = 1; k <= n + 1; ++k) {
@@ -801,10 +801,12 @@ void buildShell(Hull& hull) {
     }
 }
 
-bool buildHullGeometry(Hull& hull, PointList& sternWidth, PointList& stemWidth, std::string* why) {
+bool buildHullGeometry(HullGeometry& hull, PointList& sternWidth, PointList& stemWidth,
+                       std::string* why) {
     const int n = hull.frameCount;
     if (n < 1) {
         hull.shell.clear();
+        hull.plating = makePlatingTable(hull);
         return true;
     }
     hull.frameX.resize(static_cast<std::size_t>(n) + 2, 0.0);
@@ -818,10 +820,11 @@ bool buildHullGeometry(Hull& hull, PointList& sternWidth, PointList& stemWidth, 
     if (!lodgeContourRuns(hull, why)) return false;
     closeToCentreline(hull);
     buildShell(hull);
+    hull.plating = makePlatingTable(hull);
     return true;
 }
 
-Point stripVertex(const Hull& hull, int s, int k) {
+Point stripVertex(const HullGeometry& hull, int s, int k) {
     if (s < 0 || static_cast<std::size_t>(s) >= hull.shell.size() || k == 0) return {};
     const ShellStrip& strip = hull.shell[static_cast<std::size_t>(s)];
     const long long l = std::llabs(static_cast<long long>(k));

@@ -17,7 +17,7 @@
 
 namespace zarnia {
 
-struct Hull;
+struct HullGeometry;
 class PointList;
 
 // Triangulation between frames[k] (aft) and frames[k+1] (fore): element 0 holds the number n of
@@ -62,7 +62,7 @@ constexpr double WaterlineTolerance = 0.00001;
 // are the stern and stem half-breadth tables as read, (0, y, z) points.
 // False, with why when given, for a hull whose building would exceed MaxAddedPoints (or an outline
 // that winds across the frames' stations beyond any real hull).
-bool buildHullGeometry(Hull& hull, PointList& sternWidth, PointList& stemWidth,
+bool buildHullGeometry(HullGeometry& hull, PointList& sternWidth, PointList& stemWidth,
                        std::string* why = nullptr);
 
 // Merges a centre-plane profile ((x, 0, z) points) with a half-breadth table ((0, y, z) points)
@@ -83,13 +83,13 @@ void splitAtWaterline(PointList& list, const Point& origin, bool isOutline);
 // Lodges the runs of outline points that lie between two neighbouring file frames into one of
 // them: stem runs into the fore frame of the pair, stern runs into the aft frame.
 // False, with why when given, when the runs would exceed MaxAddedPoints or the lodging work bound.
-bool lodgeContourRuns(Hull& hull, std::string* why = nullptr);
+bool lodgeContourRuns(HullGeometry& hull, std::string* why = nullptr);
 
 // Gives every non-empty frame a first and a last point on the centre plane (y = 0).
-void closeToCentreline(Hull& hull);
+void closeToCentreline(HullGeometry& hull);
 
 // Builds the N + 1 strips of plating between the frames.
-void buildShell(Hull& hull);
+void buildShell(HullGeometry& hull);
 
 // Linear interpolation of v at t between (ta, va) and (tb, vb); va at ta, vb at tb, the mean when
 // ta = tb.
@@ -102,6 +102,6 @@ double snapMicro(double v);
 // Vertex of entry |k| of strip s in hull coordinates: the starboard point for k > 0, its port
 // mirror (y negated) for k < 0. A strip that does not exist, an entry out of range, or an entry
 // that names no point of its frame gives (0, 0, 0).
-Point stripVertex(const Hull& hull, int s, int k);
+Point stripVertex(const HullGeometry& hull, int s, int k);
 
 }  // namespace zarnia

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,221 +21,10 @@ const char* const HydroModelNames[HydroModelCount] = {
     "Давление с волновыми и ходовыми потоками воды",
 };
 
-// The plating as the pass walks it, made once from the hull's geometry.
-//
-// Every vertex the walk meets is listed once, in hull axes: first the points of the stern and the
-// stem outline (as the closing triangles take them, and mirrored), then frame by frame the
-// starboard points, their port images and, where a strip entry names no point, the origin. The
-// triangles keep the walk's order (stern closing, stem closing, then strip by strip the starboard
-// and the port side) and refer to the vertices by index. The walk is cut into a fixed number of
-// chunks of whole strips, each with the contiguous run of vertices it uses: the chunks are the
-// same whatever the number of threads, and their sums are added in chunk order, so the results do
-// not depend on it.
-struct ShellTable {
-    // The geometry the table was made from: the outlines and frames, then the strips' data.
-    std::vector<int> sizes;
-    std::vector<Point> points;
-    std::vector<std::uint32_t> strips;
-
-    std::vector<Point> local;
-    // The starboard vertex whose sea values a port vertex of the centre plane shares, else −1.
-    std::vector<int> twin;
-    struct Triangle {
-        int a, b, c;         // vertices in the order the triangle is classified
-        bool inCentrePlane;  // all three y = 0: closes nothing
-        // Of the whole triangle, from the hull-axes positions as integrateTriangle takes them:
-        double area;    // |N|
-        double volume;  // f, signed volume of the tetrahedron from the origin
-        Point moment;   // f·0.75·q, its first moment
-    };
-    std::vector<Triangle> triangles;
-    // Chunk k walks its triangles and, before that, finds its vertices: from its first vertex up
-    // to the next chunk's (whole frames, so a port image follows its twin in the same chunk).
-    struct Chunk {
-        int firstTriangle = 0, endTriangle = 0, firstVertex = 0, endVertex = 0;
-    };
-    std::vector<Chunk> chunks;
-};
-
 namespace {
 
 constexpr double MinArea = 1e-5;                         // m²: smaller triangles are ignored
 constexpr double HalfPerGravity = 0.050965282449595334;  // 1/(2g), s²/m
-constexpr std::uint32_t AftBit = ShellStrip::AftBit;
-// The walk is cut into this many chunks (fewer for a hull of few strips), whatever the threads.
-constexpr int PassChunks = 8;
-
-// ---- The table and its geometry -------------------------------------------------------------
-
-template <class T>
-bool sameBytes(const T* a, const T* b, std::size_t n) {
-    return n == 0 || std::memcmp(a, b, n * sizeof(T)) == 0;
-}
-
-// Whether the table was made from the hull's present outlines, frames and strips.
-bool madeFrom(const ShellTable& t, const Hull& h) {
-    std::size_t lists = 2 + h.frames.size();
-    if (t.sizes.size() != lists + h.shell.size()) return false;
-    const PointList* outlines[2] = {&h.sternContour, &h.stemContour};
-    std::size_t list = 0, at = 0;
-    auto samePoints = [&](const PointList& l) {
-        std::size_t n = static_cast<std::size_t>(l.count());
-        if (static_cast<std::size_t>(t.sizes[list++]) != n || at + n > t.points.size()) return false;
-        bool same = n == 0 || sameBytes(&*l.begin(), &t.points[at], n);
-        at += n;
-        return same;
-    };
-    for (const PointList* l : outlines)
-        if (!samePoints(*l)) return false;
-    for (const PointList& f : h.frames)
-        if (!samePoints(f)) return false;
-    at = 0;
-    for (const ShellStrip& s : h.shell) {
-        std::size_t n = s.data.size();
-        if (static_cast<std::size_t>(t.sizes[list++]) != n || at + n > t.strips.size()) return false;
-        if (!sameBytes(s.data.data(), &t.strips[at], n)) return false;
-        at += n;
-    }
-    return true;
-}
-
-std::shared_ptr<const ShellTable> makeShellTable(const Hull& h) {
-    auto t = std::make_shared<ShellTable>();
-    // The geometry, to tell later whether it is still the hull's.
-    for (const PointList* l : {&h.sternContour, &h.stemContour}) {
-        t->sizes.push_back(l->count());
-        t->points.insert(t->points.end(), l->begin(), l->end());
-    }
-    for (const PointList& f : h.frames) {
-        t->sizes.push_back(f.count());
-        t->points.insert(t->points.end(), f.begin(), f.end());
-    }
-    for (const ShellStrip& s : h.shell) {
-        t->sizes.push_back(static_cast<int>(s.data.size()));
-        t->strips.insert(t->strips.end(), s.data.begin(), s.data.end());
-    }
-
-    auto addVertex = [&](const Point& p, int twin) {
-        t->local.push_back(p);
-        t->twin.push_back(twin);
-        return static_cast<int>(t->local.size()) - 1;
-    };
-    auto addTriangle = [&](int a, int b, int c) {
-        const Point &pa = t->local[static_cast<std::size_t>(a)],
-                    &pb = t->local[static_cast<std::size_t>(b)],
-                    &pc = t->local[static_cast<std::size_t>(c)];
-        ShellTable::Triangle tri{a, b, c, pa.y == 0 && pb.y == 0 && pc.y == 0, 0, 0, {}};
-        // The same expressions as integrateTriangle, so that the values are the same to the bit.
-        Point N = cross(pa - pc, pb - pc) / 2;
-        tri.area = norm(N);
-        Point q = (pa + pb + pc) / 3;
-        tri.volume = dot(pc, N) / 3;
-        tri.moment = tri.volume * 0.75 * q;
-        t->triangles.push_back(tri);
-    };
-
-    // The closing triangles between the starboard and port sides of each outline: vertex 2i is
-    // point i as the closing takes it (y negated on the stem), 2i + 1 its mirror image. Every
-    // triangle of the walk is taken in the order that makes its normal point out of the hull, so
-    // that the volume, the waterplane and the pressure sums come out with their physical signs.
-    for (int outline = 0; outline < 2; ++outline) {
-        const PointList& l = outline == 0 ? h.sternContour : h.stemContour;
-        int base = static_cast<int>(t->local.size());
-        for (int i = 0; i < l.count(); ++i) {
-            Point p = l[i];
-            if (outline == 1) p.y = -p.y;
-            addVertex(p, -1);
-            addVertex(mirror(p), -1);
-        }
-        for (int i = 1; i < l.count(); ++i) {
-            int U = base + 2 * (i - 1), W = base + 2 * i;
-            if (t->local[static_cast<std::size_t>(U)].y != 0) addTriangle(W + 1, U, U + 1);
-            if (t->local[static_cast<std::size_t>(W)].y != 0) addTriangle(W + 1, W, U);
-        }
-    }
-    int closingTriangles = static_cast<int>(t->triangles.size());
-
-    // A block of vertices per frame (and per strip, for a strip without its frames).
-    const int strips = static_cast<int>(h.shell.size());
-    const int blocks = std::max(static_cast<int>(h.frames.size()), strips + 1);
-    std::vector<int> blockStart(static_cast<std::size_t>(blocks) + 1);
-    std::vector<int> originOf(static_cast<std::size_t>(blocks), -1);
-    std::vector<int> stripTriangles(static_cast<std::size_t>(strips) + 1, closingTriangles);
-    auto entryPoint = [&](int s, std::uint32_t entry, int& frame, int& index) {
-        frame = entry & AftBit ? s : s + 1;
-        index = static_cast<int>(entry & ~AftBit);
-        return static_cast<std::size_t>(frame) < h.frames.size() &&
-               index < h.frames[static_cast<std::size_t>(frame)].count();
-    };
-    for (int j = 0; j < blocks; ++j) {
-        blockStart[static_cast<std::size_t>(j)] = static_cast<int>(t->local.size());
-        if (static_cast<std::size_t>(j) < h.frames.size()) {
-            const PointList& f = h.frames[static_cast<std::size_t>(j)];
-            int first = static_cast<int>(t->local.size());
-            for (int i = 0; i < f.count(); ++i) addVertex(f[i], -1);
-            // A point of the centre plane is its own mirror image: it shares the sea values.
-            for (int i = 0; i < f.count(); ++i) addVertex(mirror(f[i]), f[i].y == 0 ? first + i : -1);
-        }
-        // The origin, for the entries of strip j that name no point (as stripVertex gives it).
-        if (j < strips) {
-            const ShellStrip& s = h.shell[static_cast<std::size_t>(j)];
-            int frame, index;
-            for (int l = 1; l <= s.count() && originOf[static_cast<std::size_t>(j)] < 0; ++l)
-                if (!entryPoint(j, s.entry(l), frame, index))
-                    originOf[static_cast<std::size_t>(j)] = addVertex(Point{}, -1);
-        }
-    }
-    blockStart[static_cast<std::size_t>(blocks)] = static_cast<int>(t->local.size());
-
-    // The strips, starboard then port: entry l = 3 … n makes a triangle with the present aft
-    // and fore vertices and then replaces the one of its own frame.
-    for (int s = 0; s < strips; ++s) {
-        const ShellStrip& strip = h.shell[static_cast<std::size_t>(s)];
-        int n = strip.count();
-        if (n > 2) {
-            auto vertexOf = [&](int l, bool port) {
-                int frame, index;
-                if (!entryPoint(s, strip.entry(l), frame, index))
-                    return originOf[static_cast<std::size_t>(s)];
-                int count = h.frames[static_cast<std::size_t>(frame)].count();
-                return blockStart[static_cast<std::size_t>(frame)] + index + (port ? count : 0);
-            };
-            for (bool port : {false, true}) {
-                int aft = vertexOf(1, port), fore = vertexOf(2, port);
-                for (int l = 3; l <= n; ++l) {
-                    int v = vertexOf(l, port);
-                    if (!port)
-                        addTriangle(v, fore, aft);
-                    else
-                        addTriangle(v, aft, fore);
-                    (strip.entry(l) & AftBit ? aft : fore) = v;
-                }
-            }
-        }
-        stripTriangles[static_cast<std::size_t>(s) + 1] = static_cast<int>(t->triangles.size());
-    }
-
-    // Chunks of whole strips with about equal numbers of triangles; the closings go with the
-    // first. Strip s uses the blocks of frames s and s + 1.
-    int total = static_cast<int>(t->triangles.size());
-    int chunks = std::clamp(strips, 1, PassChunks);
-    int s = 0;
-    for (int k = 0; k < chunks; ++k) {
-        ShellTable::Chunk c;
-        c.firstTriangle = k == 0 ? 0 : stripTriangles[static_cast<std::size_t>(s)];
-        c.firstVertex = k == 0 ? 0 : blockStart[static_cast<std::size_t>(s)];
-        long long goal = static_cast<long long>(total) * (k + 1) / chunks;
-        if (k == chunks - 1)
-            s = strips;
-        else
-            while (s < strips && stripTriangles[static_cast<std::size_t>(s) + 1] <= goal) ++s;
-        c.endTriangle = stripTriangles[static_cast<std::size_t>(s)];
-        c.endVertex = k == chunks - 1 ? static_cast<int>(t->local.size())
-                                      : blockStart[static_cast<std::size_t>(s)];
-        t->chunks.push_back(c);
-    }
-    return t;
-}
 
 // The sums a chunk of the walk adds up (per ρ·g), added to the hull's in chunk order.
 struct Sums {
@@ -279,7 +67,7 @@ struct Pass {
     void addWaterlineSegment(const Point& n, const ShellVertex& a, const ShellVertex& b) {
         // The dry sweep of a drawing pass meets every cut again; its segments are already there.
         if (dry) return;
-        Point k = static_cast<const Matrix&>(hull) * cross(n, b.local - a.local);
+        Point k = static_cast<const Matrix&>(hull.axes) * cross(n, b.local - a.local);
         const ShellVertex& first = k.z < 0 ? b : a;
         const ShellVertex& second = k.z < 0 ? a : b;
         scratch.waterline.push_back(n);
@@ -458,7 +246,7 @@ struct Pass {
         if (h.hydroModel > 3 && field.seaModel() != 0) {
             Point particle = s, orbital;
             seaMotion(field, field.instant(h.position), particle, orbital);
-            w -= orbital / static_cast<const Tensor&>(h);
+            w -= orbital / h.axes;
         }
         Point t = N / area;
         double onward = dot(t, w);
@@ -482,7 +270,7 @@ struct Pass {
             double lambda = ((A.level + B.level) / 2 - Cv.level) / 2;
             Point push = lambda * Ng / area;
             push.z = 0;
-            Point local = push / static_cast<const Tensor&>(h);
+            Point local = push / h.axes;
             sums.vS += local;
             sums.vR += cross(q - h.vD, local);
         }
@@ -500,7 +288,7 @@ struct Pass {
     // The sea positions, levels and immersions of the vertices first .. end − 1: one look-up per
     // vertex, the port images of centre-plane points sharing their starboard twin's (which lies
     // just before them, in the same frame).
-    void findVertices(const ShellTable& t, int first, int end) {
+    void findVertices(const PlatingTable& t, int first, int end) {
         Point* sea = work.vertexSea.data();
         double* level = work.vertexLevel.data();
         double* immersion = work.vertexImmersion.data();
@@ -509,7 +297,7 @@ struct Pass {
         // The sea positions (from a copy of the ship's frame: the stores into the array could
         // otherwise be the hull's own axes, for all the compiler knows, and it would read them
         // again for every vertex), then the levels run by run of vertices that have no twin.
-        const Base frame = hull;
+        const Base frame = hull.frame();
         for (int v = first; v < end; ++v) sea[v] = toGlobal(frame, local[v]);
         for (int v = first; v < end;) {
             int run = v;
@@ -527,14 +315,14 @@ struct Pass {
     // under water adds the volume, moment and area the table holds for it (what integrateTriangle
     // would compute from the same positions), and one wholly above adds nothing; the others, and
     // every triangle of a drawing pass or of richer sums, are classified and cut one by one.
-    void walk(const ShellTable& t, const ShellTable::Chunk& c) {
+    void walk(const PlatingTable& t, const PlatingTable::Chunk& c) {
         const bool plain = !visitor && !initial && hull.hydroModel < 2;
         const Point* sea = work.vertexSea.data();
         const double* level = work.vertexLevel.data();
         const double* e = work.vertexImmersion.data();
-        const ShellTable::Triangle* triangles = t.triangles.data();
+        const PlatingTable::Triangle* triangles = t.triangles.data();
         for (int k = c.firstTriangle; k < c.endTriangle; ++k) {
-            const ShellTable::Triangle& T = triangles[k];
+            const PlatingTable::Triangle& T = triangles[k];
             if (T.inCentrePlane) continue;
             if (plain) {
                 double ea = e[T.a], eb = e[T.b], ec = e[T.c];
@@ -604,7 +392,7 @@ bool finish(Hull& h, const Field& field, bool initial) {
         h.mW -= pointInertia(h.vF) * S;
     }
     if (!initial) {
-        const Matrix& axes = h;
+        const Matrix& axes = h.axes;
         double zC = (axes * h.C).z;
         double zP = (axes * h.gravityCentre).z;
         h.metacentre.transverse = h.mW.x.x / V0 + zC;
@@ -632,7 +420,7 @@ bool finish(Hull& h, const Field& field, bool initial) {
     if (h.attitudes.empty()) h.attitudes.append({});
     if (h.courseLog.empty()) h.courseLog.append({});
     h.attitudes[0] = {0, 0, -h.course};
-    Point origin = h.origin();
+    Point origin = h.frame().origin();
     h.courseLog[0] = {0, h.course, seaLevel(field, origin.x, origin.y)};
     prepareDamping(h, field.subStep);
     return true;
@@ -669,7 +457,7 @@ void resetHydrostatics(Hull& hull, const Field& field, bool first) {
     h.metacentre = {};
     h.vW = Ez;
     // The ship's motion as the last step left it.
-    const Tensor& axes = h;
+    const Tensor& axes = h.axes;
     if (h.track.count() >= 2 && field.subStep > 0)
         h.shipVelocity = ((h.track[-1] - h.track[-2]) / field.subStep) / axes;
     else
@@ -689,7 +477,7 @@ namespace {
 // (integrated into sums, 2 × chunks of them, or handed to the visitor), the waterline joined in
 // the walk's order, and the fan that closes the volume at the surface. A drawing pass (visitor)
 // walks its triangles in order on this thread; a computing pass runs the chunks on the team.
-void walkShell(const Hull& hull, const Field& field, const ShellTable& t, HydroVisitor* visitor,
+void walkShell(const Hull& hull, const Field& field, const PlatingTable& t, HydroVisitor* visitor,
                bool initial, PassWork& work, Sums* sums, PointList& waterline,
                std::vector<double>& waterlineLevel) {
     const int chunks = static_cast<int>(t.chunks.size());
@@ -709,7 +497,7 @@ void walkShell(const Hull& hull, const Field& field, const ShellTable& t, HydroV
     // First the sea under every vertex, then the triangles: a chunk's triangles also use the
     // vertices of the next chunk's first frame.
     auto vertices = [&](int k) {
-        const ShellTable::Chunk& c = t.chunks[static_cast<std::size_t>(k)];
+        const PlatingTable::Chunk& c = t.chunks[static_cast<std::size_t>(k)];
         pass(k, sums[k]).findVertices(t, c.firstVertex, c.endVertex);
     };
     auto triangles = [&](int k) { pass(k, sums[k]).walk(t, t.chunks[static_cast<std::size_t>(k)]); };
@@ -755,10 +543,11 @@ void walkShell(const Hull& hull, const Field& field, const ShellTable& t, HydroV
 // A computing pass: the first one of a ship just placed (initial) or a later one. False only
 // after a first pass that found no waterline.
 bool shellPass(Hull& hull, const Field& field, bool initial) {
-    if (!hull.shellTable || !madeFrom(*hull.shellTable, hull)) hull.shellTable = makeShellTable(hull);
+    // A hull put together without its table (not read from a file) gets it here.
+    if (!hull.plating) hull.plating = makePlatingTable(hull);
     // The table is held here: a pass never sees it change under it.
-    const std::shared_ptr<const ShellTable> table = hull.shellTable;
-    const ShellTable& t = *table;
+    const std::shared_ptr<const PlatingTable> table = hull.plating;
+    const PlatingTable& t = *table;
     const int chunks = static_cast<int>(t.chunks.size());
     // The chunks' sums, then the sums of their parts of the waterplane fan.
     Sums sums[2 * PassChunks];
@@ -782,9 +571,8 @@ Hull& updateHydrostatics(Hull& hull, const Field& field) {
 }
 
 void visitShell(const Hull& hull, const Field& field, HydroVisitor& visitor, PassWork& work) {
-    // The table of the last computing pass, or one of its own when the geometry has changed since.
-    std::shared_ptr<const ShellTable> table = hull.shellTable;
-    if (!table || !madeFrom(*table, hull)) table = makeShellTable(hull);
+    std::shared_ptr<const PlatingTable> table = hull.plating;
+    if (!table) table = makePlatingTable(hull);
     Sums sums[2 * PassChunks];
     PointList waterline;
     std::vector<double> waterlineLevel;

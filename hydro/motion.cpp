@@ -54,9 +54,9 @@ void prepareDamping(Hull& hull, double subStep) {
                                dampingMultiplier(ang.z * h)};
 }
 
-MotionReport moveShip(Hull& hull, const Field& field, bool altHeld) {
+MotionReport moveShip(Hull& hull, const Field& field, bool altHeld, double sampleLength) {
     Hull& h = hull;
-    Tensor& T = h;
+    Tensor& T = h.axes;
     const double dt = field.subStep;
     Point v = h.velocities.empty() ? Point{} : h.velocities[-1];
     Point w = h.rotations.empty() ? Point{} : h.rotations[-1];
@@ -67,7 +67,7 @@ MotionReport moveShip(Hull& hull, const Field& field, bool altHeld) {
 
     if (h.hydroModel == 0) {
         // Kinematic model: the hull rides the sea surface sampled at five points.
-        Point o = h.origin();
+        Point o = h.frame().origin();
         Point p0 = seaPoint(field, o);
         Point pb = seaPoint(field, toGlobal(h, {h.length / 4, 0, 0}));
         Point ps = seaPoint(field, toGlobal(h, {-h.length / 4, 0, 0}));
@@ -83,7 +83,6 @@ MotionReport moveShip(Hull& hull, const Field& field, bool altHeld) {
         v.x += newTrim * dt * Gravity;
         v.y -= newHeel * dt * Gravity;
         v.z = (zm - o.z) / dt;
-        h.origin().z = zm;
         w = (Point{newHeel, newTrim, yaw} - angles) / dt;
         heel = newHeel;
         trim = newTrim;
@@ -158,7 +157,7 @@ MotionReport moveShip(Hull& hull, const Field& field, bool altHeld) {
     const MotionReport report{yaw, c, heel, trim};
 
     // Histories, as far back as they are read.
-    const int kept = historyEntries(h.sampleLength, dt);
+    const int kept = historyEntries(sampleLength, dt);
     for (PointList* history : {&h.track, &h.velocities, &h.attitudes, &h.rotations, &h.courseLog})
         history->keepLast(kept);
     h.rotations.append(w);
@@ -188,8 +187,7 @@ MotionReport moveShip(Hull& hull, const Field& field, bool altHeld) {
     Point d = dt * (v + cross(h.rotationCentre, w));
     h.position += static_cast<const Matrix&>(T) * d;
     h.track.append(h.position);
-    h.origin().z = h.position.z;
-    Point o = h.origin();
+    Point o = h.frame().origin();
     h.courseLog.append({h.shipSpeed, h.course, seaLevel(field, o.x, o.y)});
     return report;
 }

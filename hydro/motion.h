@@ -13,6 +13,8 @@ class Field;
 
 // The recorder appears once the histories hold this many entries.
 constexpr int RecorderEntries = 13;
+// The recorder's sample length a new experiment starts with, s.
+constexpr double DefaultSampleLength = 30;
 
 // The intervals of Δt (subStep, s) the recorder shows for its sample length (s): the nearest whole
 // number, at least one; one for a sub-step that is not positive.
@@ -34,7 +36,7 @@ struct MotionReport {
 };
 
 // One motion step of the sea sub-step; altHeld stops the course keeping. The histories keep
-// historyEntries of the hull's sample length.
-MotionReport moveShip(Hull& hull, const Field& field, bool altHeld);
+// historyEntries of the recorder's sample length (s).
+MotionReport moveShip(Hull& hull, const Field& field, bool altHeld, double sampleLength);
 
 }  // namespace zarnia

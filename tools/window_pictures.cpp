@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(o.out, ignored);
     bool ok = true;
     std::string folder = o.out + "/";
-    ex.hull.drawMode = static_cast<std::uint8_t>(o.mode);
+    ex.display.drawMode = static_cast<std::uint8_t>(o.mode);
     hull.draw();
     ok = ok && save(hull, folder + "hull.png");
     setSeaPicture(ex.field, o.colouring, o.water);
@@ -160,12 +160,12 @@ int main(int argc, char** argv) {
     ok = ok && save(sea, folder + "sea.png");
     if (o.all) {
         for (int m = 0; ok && m < 8; ++m) {
-            ex.hull.drawMode = static_cast<std::uint8_t>(m);
+            ex.display.drawMode = static_cast<std::uint8_t>(m);
             hull.draw();
             ok = save(hull, folder + "hull-mode-" + std::to_string(m) + ".png");
         }
         // The sea pictures show the ship in the drawing mode chosen, as sea.png does.
-        ex.hull.drawMode = static_cast<std::uint8_t>(o.mode);
+        ex.display.drawMode = static_cast<std::uint8_t>(o.mode);
         for (int c = 0; ok && c < 4; ++c)
             for (int w = 0; ok && w < 4; ++w) {
                 setSeaPicture(ex.field, c, w);

@@ -63,14 +63,13 @@ TEST(Restart, FullOrInTheComputationalExperimentTheShipAndClockStartAgain) {
             EXPECT_EQ(ex.field.modelTime, 0);
             EXPECT_EQ(ex.field.stepCount, 1);  // the initial pass has run
             EXPECT_EQ(ex.hull.position, Point{});
-            EXPECT_EQ(ex.hull.origin(), Point{});
             for (const PointList* h : {&ex.hull.track, &ex.hull.velocities, &ex.hull.rotations})
                 EXPECT_EQ(h->count(), 1);
             EXPECT_EQ(ex.hull.track[0], Point{});
             EXPECT_EQ(ex.hull.attitudes.count(), 1);
             EXPECT_EQ(ex.hull.attitudes[0], (Point{0, 0, -Pi / 4}));
             // Upright, turned only by the trim and the course.
-            const Tensor& axes = ex.hull;
+            const Tensor& axes = ex.hull.axes;
             EXPECT_NEAR(std::atan2(axes.x.y, axes.x.x), -Pi / 4, 1e-12);
             EXPECT_NEAR(std::fabs(std::asin(axes.x.z)), 2 * Pi / 180, 1e-12);
             EXPECT_NEAR(axes.y.z, 0, 1e-15);

@@ -201,7 +201,7 @@ TEST_F(SettingsMenusRules, ARaisedMetacentricHeightLowersTheCentreOfGravity) {
     Hull& h = ex.hull;
     h.metacentricHeight = 1.0;
     HullMenuValues values;
-    openHullMenuValues(h, values);
+    openHullMenuValues(ex, values);
     const std::string hydrostatics = "Гидростатика:";
     int before = occurrences(protocol(), hydrostatics);
 
@@ -232,7 +232,7 @@ TEST_F(SettingsMenusRules, ARaisedMetacentricHeightLowersTheCentreOfGravity) {
 TEST_F(SettingsMenusRules, ChangedDampingIsWrittenAndPrepared) {
     Hull& h = ex.hull;
     HullMenuValues values;
-    openHullMenuValues(h, values);
+    openHullMenuValues(ex, values);
     const std::string damping = "Демпфирование:";
     int before = occurrences(protocol(), damping);
     applyHullMenu(ex, values, 4);
@@ -242,7 +242,7 @@ TEST_F(SettingsMenusRules, ChangedDampingIsWrittenAndPrepared) {
     h.angularDamping.y = 0.0;
     applyHullMenu(ex, values, 8);
     EXPECT_EQ(occurrences(protocol(), damping), before + 1);
-    EXPECT_EQ(h.angularDampingCopy, h.angularDamping);
+    EXPECT_EQ(values.angularDamping, h.angularDamping);
     EXPECT_EQ(h.angularMultipliers.y, 1);  // no damping: the multiplier is 1
     EXPECT_NE(multipliers.y, 1);
     applyHullMenu(ex, values, 8);
@@ -256,11 +256,11 @@ TEST_F(SettingsMenusRules, TheSampleIsAtLeastHalfAMinute) {
     const Case cases[] = {
         {0.2, 30, 0.5}, {0.5, 30, 0.5}, {2, 120, 2}, {-1, 30, 0.5}, {std::nan(""), 30, 0.5}};
     HullMenuValues values;
-    openHullMenuValues(ex.hull, values);
+    openHullMenuValues(ex, values);
     for (const Case& c : cases) {
         values.minutes = c.minutes;
         applyHullMenu(ex, values, 14);
-        EXPECT_DOUBLE_EQ(ex.hull.sampleLength, c.seconds) << c.minutes;
+        EXPECT_DOUBLE_EQ(ex.display.sampleLength, c.seconds) << c.minutes;
         EXPECT_DOUBLE_EQ(values.minutes, c.shown) << c.minutes;
     }
 }
@@ -270,7 +270,7 @@ TEST_F(SettingsMenusRules, AnotherDraughtReadsTheHullAgainAndStartsAnew) {
     Hull& h = ex.hull;
     double volume = h.initialVolume;
     HullMenuValues values;
-    openHullMenuValues(h, values);
+    openHullMenuValues(ex, values);
     EXPECT_EQ(values.draught, experimenttest::SampleDraught);
     const std::string header = "Время Kt";
     int headers = occurrences(protocol(), header);
@@ -280,7 +280,7 @@ TEST_F(SettingsMenusRules, AnotherDraughtReadsTheHullAgainAndStartsAnew) {
     EXPECT_EQ(h.draught, 5.0);
     EXPECT_LT(h.initialVolume, volume);  // less of the hull is below the new waterline
     EXPECT_EQ(ex.field.stepCount, 1);    // the initial pass only
-    EXPECT_EQ(h.origin(), Point{});
+    EXPECT_EQ(h.position, Point{});
     // The full description of the hull, then a new record header with the next sub-step.
     EXPECT_NE(protocol().find("T=5,"), std::string::npos);
     advance(ex, ex.field.modelTime + 1e-9);
@@ -299,7 +299,7 @@ TEST_F(SettingsMenusRules, AnotherDraughtReadsTheHullAgainAndStartsAnew) {
 
 TEST_F(SettingsMenusRules, AHullThatCannotBeReadAgainIsAFatalError) {
     HullMenuValues values;
-    openHullMenuValues(ex.hull, values);
+    openHullMenuValues(ex, values);
     writeFile(folder / "Ship.vsl", "no title line\n");
     values.draught = 5.0;
     try {

@@ -26,7 +26,7 @@ constexpr double G = Gravity;
 std::unique_ptr<Hull> floatingHull(double course = Pi / 2) {
     auto hull = std::make_unique<Hull>();
     hull->course = course;
-    rotateZ(*hull, -course);
+    rotateZ(hull->axes, -course);
     for (PointList* h : {&hull->track, &hull->velocities, &hull->attitudes, &hull->rotations, &hull->courseLog})
         h->append({});
     hull->attitudes[0] = {0, 0, -course};
@@ -58,7 +58,7 @@ TEST(Motion, ShipAtOrderedSpeedInEquilibriumKeepsIt) {
     prepareDamping(*hull, field->subStep);
     hull->orderedSpeed = 5;
     hull->velocities[0] = {5, 0, 0};  // hull axes: straight ahead
-    for (int i = 0; i < 20; ++i) moveShip(*hull, *field, false);
+    for (int i = 0; i < 20; ++i) moveShip(*hull, *field, false, DefaultSampleLength);
     EXPECT_NEAR(hull->shipSpeed, 5, 1e-12);
     // It runs along its compass course (π/2: east, −y of the sea frame, whose y points west).
     Point p = hull->track[-1];
@@ -73,15 +73,15 @@ TEST(Motion, CourseChangeTurnsAtItsRateAndSettles) {
     prepareDamping(*hull, field->subStep);
     hull->course = Pi / 2 + 10 * Deg;
     double yaw0 = hull->attitudes[-1].z;
-    moveShip(*hull, *field, false);
+    moveShip(*hull, *field, false, DefaultSampleLength);
     EXPECT_DOUBLE_EQ(hull->turnRate, 0.02617993877991494);  // 1.5°/s
     EXPECT_NEAR(hull->attitudes[-1].z - yaw0, -field->subStep * 0.02617993877991494, 1e-9);
     // Holding Alt stops the course keeping.
     double yaw1 = hull->attitudes[-1].z;
-    moveShip(*hull, *field, true);
+    moveShip(*hull, *field, true, DefaultSampleLength);
     EXPECT_NEAR(hull->attitudes[-1].z, yaw1, 1e-12);
     // Within 0.01° of the course the rate drops to 0.25°/s.
-    for (int i = 0; i < 100; ++i) moveShip(*hull, *field, false);
+    for (int i = 0; i < 100; ++i) moveShip(*hull, *field, false, DefaultSampleLength);
     EXPECT_NEAR(-hull->attitudes[-1].z, Pi / 2 + 10 * Deg, 1e-4);
     EXPECT_DOUBLE_EQ(hull->turnRate, 0.004363323129985824);
 }
@@ -94,7 +94,7 @@ TEST(Motion, LimitsOfAccelerationAndRotation) {
     hull->vS = {0, 0, 300};             // three times the weight upwards
     hull->rotations[0] = {1, 0.2, 0};   // rad/s
     hull->vR = {};
-    moveShip(*hull, *field, true);
+    moveShip(*hull, *field, true, DefaultSampleLength);
     EXPECT_NEAR(hull->velocities[-1].z, G * field->subStep, 1e-12);
     EXPECT_NEAR(hull->rotations[-1].x, Pi / 6, 1e-12);
     EXPECT_NEAR(hull->rotations[-1].y, Pi / 30, 1e-12);
@@ -109,7 +109,7 @@ TEST(Motion, KinematicModelFollowsTheWaterplaneNormal) {
     hull->breadth = 16;
     prepareDamping(*hull, field->subStep);
     hull->vW = unit(Point{0.1, -0.05, 1});
-    moveShip(*hull, *field, true);
+    moveShip(*hull, *field, true, DefaultSampleLength);
     Point att = hull->attitudes[-1];
     EXPECT_NEAR(att.y, std::atan2(hull->vW.x, hull->vW.z), 1e-12);  // trim
     EXPECT_NEAR(att.x, std::atan2(-hull->vW.y, hull->vW.z), 1e-12);  // heel
@@ -142,14 +142,14 @@ TEST(MotionHistories, KeepTheRecordersSampleHoweverLongTheRun) {
     prepareDamping(*hull, field->subStep);
     hull->orderedSpeed = 5;
     hull->course = 0.3;  // a turn towards it changes every history
-    hull->sampleLength = 30;
+    double sample = 30;
     const double dt = field->subStep;
     auto histories = historiesOf(*hull);
     std::array<PointList, HistoryCount> all;
     for (int k = 0; k < HistoryCount; ++k) all[k] = *histories[k];
     auto step = [&](int steps, int expectedCount) {
         for (int i = 0; i < steps; ++i) {
-            moveShip(*hull, *field, false);
+            moveShip(*hull, *field, false, sample);
             for (int k = 0; k < HistoryCount; ++k) all[k].append((*histories[k])[-1]);
         }
         for (int k = 0; k < HistoryCount; ++k) {
@@ -164,9 +164,9 @@ TEST(MotionHistories, KeepTheRecordersSampleHoweverLongTheRun) {
     for (PointList* h : histories) EXPECT_LE(h->capacity(), 3 * kept);
     EXPECT_EQ(all[0].count(), 40001);
     // A shorter sample forgets at the next step; a longer one keeps the entries from then on.
-    hull->sampleLength = 6;
+    sample = 6;
     step(1, historyEntries(6, dt));
-    hull->sampleLength = 60;
+    sample = 60;
     step(10, historyEntries(6, dt) + 10);
     // Below the recorder's thirteen entries, or without a sub-step, the thirteen are kept.
     EXPECT_EQ(historyEntries(0.5, dt), RecorderEntries);
@@ -195,7 +195,7 @@ TEST(MotionHistories, AShortSampleLeavesTheExperimentAsEverythingKeptDoes) {
         {
             Experiment ex;
             startExperiment(ex, place / "Ship.vsl");
-            ex.hull.sampleLength = sample;
+            ex.display.sampleLength = sample;
             experimenttest::runFor(ex, 60);
             endExperiment(ex);
             auto histories = historiesOf(ex.hull);

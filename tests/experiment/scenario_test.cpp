@@ -108,7 +108,7 @@ TEST(ScenarioLines, TheTableOfLinesAgainstAKnownHull) {
         {"Корабль: NW, , , 1°",  // and the ship is placed by the new course and trim
          [](const Applied& a) {
              const Hull& h = a.ex.hull;
-             const Point& bow = static_cast<const Tensor&>(h).x;
+             const Point& bow = h.axes.x;
              EXPECT_DOUBLE_EQ(h.course, 315 * Pi / 180);
              EXPECT_NEAR(std::fabs(std::atan2(bow.z, std::hypot(bow.x, bow.y))), Pi / 180, 1e-12);
              EXPECT_NEAR(std::atan2(bow.y, bow.x), -315 * Pi / 180 + 2 * Pi, 1e-12);
@@ -116,13 +116,13 @@ TEST(ScenarioLines, TheTableOfLinesAgainstAKnownHull) {
         {"Test: всё кроме кил и нос, 10'",
          [](const Applied& a) {
              EXPECT_EQ(a.ex.hull.recordFlags, 111);
-             EXPECT_DOUBLE_EQ(a.ex.hull.sampleLength, 600);
+             EXPECT_DOUBLE_EQ(a.ex.display.sampleLength, 600);
          }},
         {"Test: больших ход мид", [](const Applied& a) { EXPECT_EQ(a.ex.hull.recordFlags, 577); }},
         {"Эксперимент: ход 5\"",
          [](const Applied& a) {
              EXPECT_EQ(a.ex.hull.recordFlags, 1);
-             EXPECT_DOUBLE_EQ(a.ex.hull.sampleLength, 12);
+             EXPECT_DOUBLE_EQ(a.ex.display.sampleLength, 12);
          }},
         {"Sea: 2 2",
          [](const Applied& a) {
@@ -226,7 +226,7 @@ TEST(ScenarioLines, NumbersThatAreNotFiniteAreRefusedAndTheSettingsKept) {
          "999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
          "999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
          "9999999999999999999999999999999999999999999999999999999999999999999999999999\"",
-         [](const Applied& a) { EXPECT_EQ(a.ex.hull.sampleLength, 30); }},
+         [](const Applied& a) { EXPECT_EQ(a.ex.display.sampleLength, 30); }},
     };
     for (const Kept& c : cases) {
         SCOPED_TRACE(c.line);

@@ -148,9 +148,9 @@ TEST(HelmKeys, HeelImpulseTurnsTheShipAboutItsOwnAxis) {
     Hull& h = w.ex.hull;
     for (const Case& c : cases) {
         placeShip(h);
-        Tensor before = h.axes();
+        Tensor before = h.axes;
         w.type(*w.hull, c.key, c.held);
-        const Tensor& after = h.axes();
+        const Tensor& after = h.axes;
         // The ship's fore-and-aft axis stays; its vertical axis leans 30° across it.
         EXPECT_NEAR(norm(after.x - before.x), 0, 1e-12) << c.key;
         EXPECT_NEAR(dot(after.z, before.z), std::cos(std::numbers::pi / 6), 1e-12) << c.key;
@@ -300,20 +300,20 @@ TEST(HelmKeys, HullWindowPictureAndCameraKeys) {
         {SDLK_SPACE, KMOD_NONE, 1, 5},
     };
     for (const Case& c : cases) {
-        h.drawMode = c.before;
+        w.ex.display.drawMode = c.before;
         if (c.sym == SDLK_SPACE) {
             pushText(v, " ");
             w.settle();
         } else {
             w.press(v, c.sym, c.held);
         }
-        EXPECT_EQ(h.drawMode, c.after) << c.sym << " " << int(c.before);
+        EXPECT_EQ(w.ex.display.drawMode, c.after) << c.sym << " " << int(c.before);
     }
 
-    // Delete: the camera a hull gets, nothing else; with Shift also the picture and the ship's
-    // starting place.
-    h.drawMode = 6;
-    h.origin() = Point{10, 20, -1};
+    // Delete: the camera a hull gets, nothing else; with Shift also the picture and the ship
+    // upright at the calm level, where it is in the sea.
+    w.ex.display.drawMode = 6;
+    h.position = Point{10, 20, -1};
     v.turn = v.tilt = v.bank = 7;
     v.lookAt = Point{1, 2, 3};
     w.press(v, SDLK_DELETE);
@@ -323,12 +323,12 @@ TEST(HelmKeys, HullWindowPictureAndCameraKeys) {
     EXPECT_EQ(v.lookAt, (Point{-5, 0, 0}));
     double diagonal = std::sqrt(123.7 * 123.7 + 4 * 16.8 * 16.8 + 16 * 6.4 * 6.4);
     EXPECT_NEAR(v.distance, -2.4 * diagonal, 1e-9);
-    EXPECT_EQ(h.drawMode, 6);
-    EXPECT_EQ(h.origin(), (Point{10, 20, -1}));
+    EXPECT_EQ(w.ex.display.drawMode, 6);
+    EXPECT_EQ(h.position, (Point{10, 20, -1}));
 
     w.press(v, SDLK_DELETE, KMOD_RSHIFT);
-    EXPECT_EQ(h.drawMode, 3);
-    EXPECT_EQ(h.origin(), Point{});
+    EXPECT_EQ(w.ex.display.drawMode, 3);
+    EXPECT_EQ(h.position, (Point{10, 20, 0}));
 }
 
 // Escape asks in the window itself, with the program's glyphs (never the system's box, whose
@@ -453,7 +453,7 @@ TEST(HelmKeys, AnotherHullStartsTheShipAfreshWithItsOwnReferenceValues) {
     EXPECT_EQ(w.ex.field.stepCount, 1);  // the initial pass of the new hull
     EXPECT_EQ(h.attitudes.count(), 1);
     EXPECT_EQ(h.track.count(), 1);
-    EXPECT_EQ(h.origin(), Point{});
+    EXPECT_EQ(h.position, Point{});
     EXPECT_GT(h.initialVolume, formerVolume * 1.05);
     EXPECT_EQ(h.volume, h.initialVolume);
     EXPECT_EQ(w.hull->turn, 45);  // the camera a new hull gets

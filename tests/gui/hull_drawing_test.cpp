@@ -94,7 +94,7 @@ class HullDrawingScene : public ::testing::Test {
         glDisable(GL_CULL_FACE);
     }
     Recording scene(std::uint8_t drawMode, SceneKind kind) {
-        w.ex.hull.drawMode = drawMode;
+        w.ex.display.drawMode = drawMode;
         return record(*w.hull, [&] {
             aim();
             drawShipScene(w.ex, *w.hull, kind);
@@ -185,7 +185,7 @@ TEST_F(HullDrawingScene, FramesByModeAndTheSeaWindowsFixedPlating) {
     Recording sea[4];
     for (std::uint8_t mode = 0; mode < 4; ++mode) {
         sea[mode] = scene(mode, SeaScene);
-        EXPECT_EQ(h.drawMode, mode);
+        EXPECT_EQ(w.ex.display.drawMode, mode);
     }
     int outlines = 2 * (h.sternContour.count() - 1 + h.stemContour.count() - 1);
     EXPECT_EQ(sea[3].lines - sea[0].lines, outlines);
@@ -195,7 +195,7 @@ TEST_F(HullDrawingScene, FramesByModeAndTheSeaWindowsFixedPlating) {
 
     // The edge bit is kept in the sea window: 5 (mode 1 with edges) draws the plating as edges.
     Recording edges = scene(5, SeaScene);
-    EXPECT_EQ(h.drawMode, 5);
+    EXPECT_EQ(w.ex.display.drawMode, 5);
     EXPECT_EQ(opacities(edges), std::set<int>{100});  // only the opaque stability shadow
 
     // The midship frame's segment from its keel point on the centre line to the flat bottom's

@@ -138,7 +138,7 @@ TEST(InstrumentsText, RecorderShowsTheLastSampleFromTheThirteenthEntry) {
     // A long history: the last sampleLength seconds.
     grow(1000);
     ASSERT_TRUE(recorderSpan(ex, span));
-    int k = static_cast<int>(std::lround(ex.hull.sampleLength / dt));
+    int k = static_cast<int>(std::lround(ex.display.sampleLength / dt));
     EXPECT_EQ(span.last, 999);
     EXPECT_EQ(span.first, 999 - k);
     // One history behind the others bounds the span.
@@ -146,7 +146,7 @@ TEST(InstrumentsText, RecorderShowsTheLastSampleFromTheThirteenthEntry) {
     ASSERT_TRUE(recorderSpan(ex, span));
     EXPECT_EQ(span.last, 998);
     // A sample shorter than one sub-step still shows one interval; no step, no recorder.
-    ex.hull.sampleLength = 0;
+    ex.display.sampleLength = 0;
     ASSERT_TRUE(recorderSpan(ex, span));
     EXPECT_EQ(span.last - span.first, 1);
     ex.field.timeDivisor = 0;
@@ -186,10 +186,10 @@ TEST(InstrumentsText, RecorderOfALongRunReadsWhatAHistoryOfEverythingEndsWith) {
     writeFile(folder / "Ship.vil", "Море: 800 720 м, 2\nКорабль: , 14 узл\n");
     Experiment ex;
     startExperiment(ex, path);
-    ex.hull.sampleLength = 20;
+    ex.display.sampleLength = 20;
     // The same histories without a bound, in an experiment of their own.
     Experiment all;
-    all.hull.sampleLength = ex.hull.sampleLength;
+    all.display.sampleLength = ex.display.sampleLength;
     all.hull.trim = ex.hull.trim;
     Hull& a = all.hull;
     Hull& h = ex.hull;

@@ -103,7 +103,7 @@ TEST_F(SettingsMenusWindow, HullMenuChangesTheSampleAndCallsTheModelMenu) {
     Experiment& ex = windows.ex;
     Hull& h = ex.hull;
     h.hydroModel = 1;
-    h.drawMode = 3;
+    ex.display.drawMode = 3;
     // Enter on the model line opens the model menu (Down, Enter: model 2); then Up to the
     // sample length (the last field), 0.2 typed, Enter; Escape.
     feed(*windows.hull,
@@ -112,8 +112,8 @@ TEST_F(SettingsMenusWindow, HullMenuChangesTheSampleAndCallsTheModelMenu) {
     stopTimer(windows.hull.get());
     EXPECT_EQ(next, pending.size());
     EXPECT_EQ(h.hydroModel, 2);
-    EXPECT_EQ(h.sampleLength, 30);
-    EXPECT_EQ(h.drawMode, 3);
+    EXPECT_EQ(ex.display.sampleLength, 30);
+    EXPECT_EQ(ex.display.drawMode, 3);
 }
 
 }  // namespace

@@ -41,11 +41,11 @@ std::unique_ptr<Hull> barge(const std::string& sternProfile, const std::string& 
 
 // Sets the hull's attitude turned about x by heel and about y by trim, origin at the waterplane.
 void turn(Hull& hull, double heel, double trim) {
-    Tensor& t = hull;
+    Tensor& t = hull.axes;
     t = Tensor{};
     rotateX(t, heel);
     rotateY(t, trim);
-    hull.origin() = {};
+    hull.position = {};
 }
 
 void expectNear(const Point& a, const Point& b, double eps) {
@@ -220,11 +220,11 @@ TEST(Hydrostatics, WaterlineIsOneClosedLoopRunningOneWay) {
 TEST(Hydrostatics, HullOutOfTheWaterFailsTheFirstPass) {
     auto field = calmSea();
     auto hull = box();
-    hull->origin().z = 10;  // wholly above the sea
+    hull->position.z = 10;  // wholly above the sea
     EXPECT_FALSE(firstPass(*hull, *field));
-    hull->origin().z = -10;  // wholly under it
+    hull->position.z = -10;  // wholly under it
     EXPECT_FALSE(firstPass(*hull, *field));
-    hull->origin().z = 0;
+    hull->position.z = 0;
     EXPECT_TRUE(firstPass(*hull, *field));
 }
 

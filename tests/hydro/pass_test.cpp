@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/work_team.h"
+#include "hull/plating_table.h"
 #include "support/fixtures.h"
 
 using namespace zarnia;
@@ -76,7 +77,7 @@ TEST(HydrostaticPass, EveryLookUpGivesThePlainSeaLevel) {
                 wrong += !(std::fabs(level - seaLevel(*field, sea.x, sea.y)) <= 1e-9);
                 ++checked;
             }
-        moveShip(*ship, *field, false);
+        moveShip(*ship, *field, false, DefaultSampleLength);
         if (!look) continue;
         VertexRecorder recorder;
         { PassWork work; visitShell(*ship, *field, recorder, work); }
@@ -117,17 +118,19 @@ TEST(HydrostaticPass, OneThreadAndTheTeamGiveTheSameSums) {
 
 // The pass keeps a table of the plating; a hull whose frames change (another draught, another
 // file) is walked as it now is, also in a pass that is not the initial one.
-TEST(HydrostaticPass, FollowsAChangedGeometry) {
+TEST(HydrostaticPass, WalksThePlatingTableMadeWithTheGeometry) {
     auto field = calmSea();
     auto hull = hullFromText("\x1e <Box>\n3 1\n20 4 2\n0\n0\n"
                              "4 -10 0 0 0 2 6 2 6 0\n4 0 0 0 0 2 6 2 6 0\n4 10 0 0 0 2 6 2 6 0\n0\n0\n");
+    ASSERT_TRUE(hull->plating);  // made when the hull was read
     firstPass(*hull, *field);
     EXPECT_NEAR(hull->volume, 20 * 4 * 2, 1e-9);
-    // Twice the breadth, the same number of points: twice the volume.
+    // Twice the breadth, the same number of points, and the table made again: twice the volume.
     for (PointList& frame : hull->frames)
         for (Point& p : frame) p.y *= 2;
     for (PointList* outline : {&hull->sternContour, &hull->stemContour})
         for (Point& p : *outline) p.y *= 2;
+    hull->plating = makePlatingTable(*hull);
     updateHydrostatics(*hull, *field);
     EXPECT_NEAR(hull->volume, 20 * 8 * 2, 1e-9);
     EXPECT_NEAR(hull->waterplaneArea, 20 * 8, 1e-9);

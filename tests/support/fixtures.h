@@ -41,7 +41,7 @@ inline void startMotion(zarnia::Hull& hull) {
     for (zarnia::PointList* h :
          {&hull.track, &hull.velocities, &hull.attitudes, &hull.rotations, &hull.courseLog})
         h->append({});
-    zarnia::rotateZ(hull, -hull.course);
+    zarnia::rotateZ(hull.axes, -hull.course);
 }
 
 // Sub-steps of a ship in a sea that stands still: the hydrostatic pass, then the motion.
@@ -49,6 +49,6 @@ inline void stepShip(zarnia::Hull& hull, zarnia::Field& field, int steps) {
     for (int step = 0; step < steps; ++step) {
         field.modelTime += field.subStep;
         zarnia::updateHydrostatics(hull, field);
-        zarnia::moveShip(hull, field, false);
+        zarnia::moveShip(hull, field, false, zarnia::DefaultSampleLength);
     }
 }
