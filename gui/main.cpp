@@ -23,10 +23,11 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Export:
             return exportFromCommandLine(line);
         case CommandLine::Action::Batch:
-            return runBatch({line.batchSeconds, line.csvPath, line.hullPath, line.heelDegrees});
+            return runBatch(
+                {line.batchSeconds, line.csvPath, line.hullPath, line.heelDegrees, line.start});
         case CommandLine::Action::Sweep: {
             SweepOptions sweep{line.courses, line.speeds, line.batchSeconds, line.jobs,
-                               line.outDir, line.hullPath};
+                               line.outDir, line.hullPath, line.start};
             if (line.plan) return planSweep(sweep);
             if (line.part) return runSweepPart(sweep);
             return runSweep(sweep);
