@@ -212,7 +212,7 @@ TEST_F(ExportCommand, InAnEmptyFolderWritesTheSampleItsExportAndTheMaterials) {
     struct Case {
         const char* format;
         const char* file;
-    } cases[] = {{"dc2", "Zarnia.dc2"}, {"dc3", "Zarnia.dc3"}, {"dc3-plating", "Zarnia.dc3"}, {"obj", "Zarnia.obj"}};
+    } cases[] = {{"dc2", "Zarnia.dc2"}, {"dc3", "Zarnia.dc3"}, {"dc3-plating", "Zarnia-plating.dc3"}, {"obj", "Zarnia.obj"}};
     std::string plain;
     for (const Case& c : cases) {
         ProgramRun other = runZarnia(std::string("--export ") + c.format, false);
@@ -227,7 +227,9 @@ TEST_F(ExportCommand, InAnEmptyFolderWritesTheSampleItsExportAndTheMaterials) {
             EXPECT_NE(text.find("21 5\n; Hull plating\n"), std::string::npos);
         }
     }
-    EXPECT_EQ(files().size(), 5u);
+    // The two 3D drawings are two files: the plated one did not replace the other.
+    EXPECT_EQ(read("Zarnia.dc3"), plain);
+    EXPECT_EQ(files().size(), 6u);
 }
 
 TEST_F(ExportCommand, NamedHullIsExportedBesideIt) {
