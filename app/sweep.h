@@ -87,8 +87,8 @@ int sweepJobsForMemory(int jobs, double runBytes, double availableBytes);
 
 // One run in this process: the hull with its scenarios (read only), then the course and the
 // ordered speed (limited like the scenario's), the start (warm-up, start at speed), SECONDS of
-// model time, and the summary of all eight quantities. trainsCsv receives the sea's trains as trains.csv holds them. False when
-// interrupted (SIGINT/SIGTERM, see sweepInterrupted).
+// model time, and the summary of all eight quantities. trainsCsv receives the sea's trains as
+// trains.csv holds them. False when interrupted (SIGINT/SIGTERM, see sweepInterrupted).
 bool sweepRun(const std::string& hullPath, double courseDegrees, double speedKnots, double seconds,
               ProtocolSummary& summary, std::string& trainsCsv, const RunStart& start = {});
 
