@@ -253,7 +253,9 @@ TEST_F(ExportCommand, FailuresAreReportedWithExitCodeOne) {
     std::ofstream("bad.vsl") << " <no title mark>\n";
     ProgramRun bad = runZarnia("--export obj bad.vsl");
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.output, "zarnia: cannot read hull file bad.vsl\n");
+    EXPECT_EQ(bad.output,
+              "zarnia: cannot read hull file bad.vsl: нет строки заголовка: первая строка данных "
+              "не начинается с байта 0x1E\n");
 
     // An export file that cannot be written (a folder has its name).
     fs::create_directory("Zarnia.dc2");
@@ -279,7 +281,8 @@ TEST_F(ExportCommand, AFullDiskIsReportedWithItsReasonAndLeavesNoPartialFile) {
         EXPECT_EQ(small.run(std::string("--export ") + format + " '" + (small / "Ship.vsl") + "'",
                             out, err),
                   1);
-        std::string written = small / (std::string("Ship.") + (format[0] == 'o' ? "obj" : "dc3"));
+        std::string written =
+            small / (std::string("Ship") + (format[0] == 'o' ? ".obj" : "-plating.dc3"));
         EXPECT_EQ(readFile(err),
                   "zarnia: cannot write " + written + ": " + std::strerror(small.writeError()) +
                       "\n");
