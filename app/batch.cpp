@@ -153,6 +153,7 @@ int runBatch(const BatchOptions& options) {
     startExperiment(ex, options.hullPath);
     // A scenario file that was not read, a protocol that is not kept.
     tellFileNotices(ex, false);
+    applyRunStart(ex, options.start);
     // A heel to starboard (positive) lowers the starboard side: a negative turn about x.
     if (options.heelDegrees != 0) heelImpulse(ex.hull, -options.heelDegrees * Pi / 180);
     Field& field = ex.field;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "experiment/experiment.h"
+#include "experiment/step.h"
 
 namespace zarnia {
 
@@ -18,6 +19,7 @@ struct BatchOptions {
     std::string csvPath;   // the table of every sub-step, or empty for none
     std::string hullPath;  // the hull file, or empty for Zarnia.vsl
     double heelDegrees = 0;  // the heel the ship starts from, degrees, starboard positive
+    RunStart start;          // the warm-up left out of the summary, a start at speed
 };
 
 // The table's header line and one line of the sub-step just taken (after the motion step);

@@ -49,10 +49,11 @@ void showTitleAndLegend() {
 
 const char* usageText() {
     return "usage: zarnia [hull.vsl]\n"
-           "       zarnia --batch SECONDS [--csv FILE] [--heel DEGREES] [hull.vsl]\n"
+           "       zarnia --batch SECONDS [--csv FILE] [--heel DEGREES] [--warmup SECONDS]\n"
+           "              [--at-speed] [hull.vsl]\n"
            "       zarnia --export obj|dc2|dc3|dc3-plating [hull.vsl]\n"
            "       zarnia --sweep COURSES SPEEDS --batch SECONDS [--jobs N] [--out DIR] [--plan]\n"
-           "              [hull.vsl]\n"
+           "              [--warmup SECONDS] [--at-speed] [hull.vsl]\n"
            "       zarnia --collect DIR\n"
            "       zarnia --help | --version\n"
            "\n"
@@ -63,11 +64,15 @@ const char* usageText() {
            "              heel, trim, yaw, speeds, course, sea level, accelerations)\n"
            "  --heel      with --batch: start from a heel impulse of DEGREES about the ship's own\n"
            "              x axis (to starboard; negative to port), for free roll decay\n"
+           "  --warmup    with --batch: leave the first SECONDS of model time out of the\n"
+           "              protocol's summary (and a sweep's table): the start-up is not counted\n"
+           "  --at-speed  with --batch: the ship starts at its ordered speed instead of from rest\n"
            "  --export    write the hull beside its file and print the file's path:\n"
            "              obj          Wavefront OBJ mesh of both sides (and Zarnia.mtl)\n"
            "              dc2          DesignCAD 2D: body plan and centre-plane contours\n"
            "              dc3          DesignCAD 3D: frames and contours\n"
-           "              dc3-plating  DesignCAD 3D: frames, contours and plating\n"
+           "              dc3-plating  DesignCAD 3D: frames, contours and plating, into\n"
+           "                           NAME-plating.dc3\n"
            "  --sweep     one batch run of SECONDS for every course of COURSES (FROM:TO:STEP in\n"
            "              degrees, e.g. 0:345:15) and ordered speed of SPEEDS (FROM:TO:STEP in\n"
            "              knots, e.g. 0:16:4); the lowest, mean and highest values of the eight\n"
@@ -128,7 +133,7 @@ std::string shown(const char* text) {
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
-    bool batch = false, heel = false, sweep = false, jobs = false;
+    bool batch = false, heel = false, sweep = false, jobs = false, warmup = false;
     auto fail = [&line](std::string why) {
         line.action = CommandLine::Action::Error;
         line.error = std::move(why);
@@ -165,6 +170,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!finiteNumber(value, line.heelDegrees) || std::abs(line.heelDegrees) >= 90)
                 return fail("--heel needs an angle between -90 and 90 degrees, not " +
                             shown(value));
+        } else if (isOption("--warmup", argc, argv, i, value)) {
+            if (!value) return fail("--warmup needs the model time in seconds");
+            if (warmup) return fail("more than one --warmup");
+            warmup = true;
+            if (!finiteNumber(value, line.start.warmupSeconds) || line.start.warmupSeconds < 0)
+                return fail("--warmup needs a number of seconds, 0 or more, not " + shown(value));
+        } else if (std::strcmp(arg, "--at-speed") == 0) {
+            line.start.atOrderedSpeed = true;
         } else if (std::strcmp(arg, "--sweep") == 0) {
             // The two ranges follow as they are: a range may begin with "-".
             if (i + 2 >= argc) return fail("--sweep needs COURSES and SPEEDS, as FROM:TO:STEP");
@@ -215,6 +228,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (batch && line.exportChoice != 0) return fail("--batch and --export cannot be combined");
     if (!line.csvPath.empty() && !batch) return fail("--csv needs --batch");
     if (heel && !batch) return fail("--heel needs --batch");
+    if ((warmup || line.start.atOrderedSpeed) && !batch)
+        return fail("--warmup and --at-speed need --batch");
+    // A summary needs some time after the warm-up.
+    if (batch && line.start.warmupSeconds >= line.batchSeconds)
+        return fail("--warmup " + numberText(line.start.warmupSeconds) +
+                    " leaves nothing of --batch " + numberText(line.batchSeconds));
     if (!line.collectDir.empty()) {
         if (sweep || batch || line.exportChoice != 0 || !line.hullPath.empty())
             return fail("--collect takes nothing but the sweep's folder");
@@ -267,14 +286,16 @@ int exportFromCommandLine(const CommandLine& line) {
                      why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
-    if (!exportHull(hull, line.exportChoice, &why)) {
-        std::fprintf(stderr, "zarnia: cannot write %s: %s\n", hull.hullPath.c_str(), why.c_str());
+    std::string written;
+    if (!exportHull(hull, line.exportChoice, &why, &written)) {
+        std::fprintf(stderr, "zarnia: cannot write %s: %s\n",
+                     exportFilePath(hull.hullPath, line.exportChoice).c_str(), why.c_str());
         return 1;
     }
-    std::printf("%s\n", hull.hullPath.c_str());
+    std::printf("%s\n", written.c_str());
     if (line.exportChoice == ExportObj) {
         std::string mtlPath;
-        switch (placeMaterialLibrary(hull.hullPath, mtlPath, &why)) {
+        switch (placeMaterialLibrary(written, mtlPath, &why)) {
             case MaterialLibraryResult::Written:
                 std::printf("%s\n", mtlPath.c_str());
                 break;
@@ -304,11 +325,12 @@ bool runAction(const CommandLine& line, int& exitCode) {
             exitCode = exportFromCommandLine(line);
             return true;
         case CommandLine::Action::Batch:
-            exitCode = runBatch({line.batchSeconds, line.csvPath, line.hullPath, line.heelDegrees});
+            exitCode = runBatch(
+                {line.batchSeconds, line.csvPath, line.hullPath, line.heelDegrees, line.start});
             return true;
         case CommandLine::Action::Sweep: {
             SweepOptions sweep{line.courses, line.speeds, line.batchSeconds, line.jobs,
-                               line.outDir, line.hullPath};
+                               line.outDir, line.hullPath, line.start};
             exitCode = line.plan ? planSweep(sweep)
                        : line.part ? runSweepPart(sweep)
                                    : runSweep(sweep);

@@ -5,6 +5,7 @@
 
 #include "app/sweep.h"
 #include "experiment/protocol.h"
+#include "experiment/step.h"
 
 namespace zarnia {
 
@@ -21,6 +22,7 @@ struct CommandLine {
     double batchSeconds = 0;  // for Action::Batch: model time to run, s
     std::string csvPath;      // for Action::Batch: the table of every sub-step, or empty
     double heelDegrees = 0;   // for Action::Batch: the heel the ship starts from (starboard +)
+    RunStart start;           // with --batch (a batch run, a sweep): warm-up, start at speed
     // For Action::Sweep: the ranges, runs at a time, output folder (the hull and the model time
     // are hullPath and batchSeconds), and whether to print the plan or make runs for one.
     SweepRange courses, speeds;

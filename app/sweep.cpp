@@ -76,6 +76,11 @@ constexpr Column Columns[MeasuredCount] = {
     {"roll", "deg"},       {"pitch", "deg"},        {"stern_acc", "g"},
     {"midship_acc", "g"},  {"bow_acc", "g"},
 };
+// The quantities whose spread (RMS and significant value) follows the extremes: the motions and
+// the accelerations, from the heave on.
+constexpr int FirstSpread = Heave;
+// The numbers of a line: course, speed, three extremes of every quantity, two spreads of those.
+constexpr std::size_t SweepCsvNumbers = 2 + 3 * MeasuredCount + 2 * (MeasuredCount - FirstSpread);
 
 volatile std::sig_atomic_t stopSignals = 0;
 
@@ -242,8 +247,14 @@ std::vector<RunKey> sweepRuns(const SweepOptions& options) {
 // The arguments of one run as --part (after the program's name).
 std::vector<std::string> runArguments(const SweepOptions& options, const std::string& hull,
                                       const RunKey& run) {
-    return {"--sweep", numberText(run.course), numberText(run.speed), "--batch",
-            numberText(options.seconds), "--out", options.outDir, "--part", "--", hull};
+    std::vector<std::string> args{"--sweep", numberText(run.course), numberText(run.speed),
+                                  "--batch", numberText(options.seconds), "--out", options.outDir,
+                                  "--part"};
+    if (options.start.warmupSeconds > 0)
+        args.insert(args.end(), {"--warmup", numberText(options.start.warmupSeconds)});
+    if (options.start.atOrderedSpeed) args.push_back("--at-speed");
+    args.insert(args.end(), {"--", hull});
+    return args;
 }
 
 // Warns once when some of the speeds asked for are beyond what a scenario may order.
@@ -403,18 +414,23 @@ struct Setting {
 
 // The settings of a run of the hull at this absolute path for this many seconds: the program's
 // version, the model time, and the checksums of the hull file and of the scenario lines of the
-// general and the hull's own scenario file, the files the run reads.
-std::vector<Setting> runSettings(const std::string& hull, double seconds) {
+// general and the hull's own scenario file, the files the run reads; the warm-up and the start
+// at speed only when they are asked for.
+std::vector<Setting> runSettings(const std::string& hull, double seconds, const RunStart& start) {
     const std::string directory(hull.c_str(), fileNamePart(hull.c_str()));
     const std::string general = directory + GeneralScenarioName;
     std::string own = hull;
     setExtension(own, "vil");
-    return {{"program", ZARNIA_VERSION, ""},
-            {"seconds", numberText(seconds), ""},
-            {"hull", fileDigest(hull, FilePart::Whole), hull},
-            {"general-scenario", fileDigest(general, FilePart::Scenario), general},
-            // A hull named like the general file has no own scenario: that one is read once.
-            {"own-scenario", own == general ? "none" : fileDigest(own, FilePart::Scenario), own}};
+    std::vector<Setting> settings{
+        {"program", ZARNIA_VERSION, ""},
+        {"seconds", numberText(seconds), ""},
+        {"hull", fileDigest(hull, FilePart::Whole), hull},
+        {"general-scenario", fileDigest(general, FilePart::Scenario), general},
+        // A hull named like the general file has no own scenario: that one is read once.
+        {"own-scenario", own == general ? "none" : fileDigest(own, FilePart::Scenario), own}};
+    if (start.warmupSeconds > 0) settings.push_back({"warmup", numberText(start.warmupSeconds), ""});
+    if (start.atOrderedSpeed) settings.push_back({"start", "at-ordered-speed", ""});
+    return settings;
 }
 
 // "key value note": a note can hold any path, but never a line break.
@@ -597,10 +613,10 @@ bool readRunFile(const fs::path& path, RunFile& run, std::string& why) {
     std::stringstream s(run.row.substr(0, run.row.empty() ? 0 : run.row.size() - 1));
     for (std::string field; std::getline(s, field, ',');) fields.push_back(field);
     double v;
-    bool numbers = fields.size() == 2 + 3 * MeasuredCount;
+    bool numbers = fields.size() == SweepCsvNumbers;
     for (std::size_t k = 0; numbers && k < fields.size(); ++k) numbers = finiteNumber(fields[k], v);
     if (!numbers) {
-        why = "a line without its 26 numbers";
+        why = "a line without its " + std::to_string(SweepCsvNumbers) + " numbers";
         return false;
     }
     finiteNumber(fields[0], run.course);
@@ -982,6 +998,9 @@ std::string sweepCsvHeader() {
     for (const Column& c : Columns)
         for (const char* statistic : {"low", "mean", "high"})
             header += std::string(",") + c.name + "_" + statistic + "_" + c.unit;
+    for (int k = FirstSpread; k < MeasuredCount; ++k)
+        for (const char* statistic : {"rms", "significant"})
+            header += std::string(",") + Columns[k].name + "_" + statistic + "_" + Columns[k].unit;
     return header + "\n";
 }
 
@@ -991,6 +1010,8 @@ std::string sweepCsvLine(double courseDegrees, double speedKnots, const Protocol
         const QuantitySummary& q = summary[k];
         for (double v : {q.lowest, q.mean, q.highest}) line += format(",%.6f", v);
     }
+    for (int k = FirstSpread; k < MeasuredCount; ++k)
+        for (double v : {summary[k].rms, summary[k].significant}) line += format(",%.6f", v);
     return line + "\n";
 }
 
@@ -999,7 +1020,7 @@ std::string sweepRunFileName(double courseDegrees, double speedKnots) {
 }
 
 bool sweepRun(const std::string& hullPath, double courseDegrees, double speedKnots, double seconds,
-              ProtocolSummary& summary, std::string& trainsCsv) {
+              ProtocolSummary& summary, std::string& trainsCsv, const RunStart& start) {
     Experiment ex;
     ex.scenarioReadOnly = true;
     ex.protocol.trackAlways = true;
@@ -1013,6 +1034,7 @@ bool sweepRun(const std::string& hullPath, double courseDegrees, double speedKno
     if (h.orderedSpeed / froudeSpeed > FroudeLimit) h.orderedSpeed = FroudeLimit * froudeSpeed;
     placeShip(h);
     restartExperiment(ex, true);
+    applyRunStart(ex, start);
 
     Field& field = ex.field;
     ex.afterStep = [] { return stopSignals == 0; };
@@ -1051,10 +1073,11 @@ int runSweepPart(const SweepOptions& options) {
         const RunKey& run = keys[k];
         const auto started = std::chrono::steady_clock::now();
         // The settings as the run finds them: the files it is about to read.
-        const std::vector<Setting> settings = runSettings(hull, options.seconds);
+        const std::vector<Setting> settings = runSettings(hull, options.seconds, options.start);
         ProtocolSummary summary;
         std::string trains;
-        if (!sweepRun(hull, run.course, run.speed, options.seconds, summary, trains)) {
+        if (!sweepRun(hull, run.course, run.speed, options.seconds, summary, trains,
+                      options.start)) {
             std::fprintf(stderr, "zarnia: the run of %s was stopped\n", runName(run).c_str());
             return StoppedExitCode;
         }
@@ -1139,7 +1162,7 @@ int runSweep(const SweepOptions& given) {
     if (!lock.take(dir, FolderLock::Alone, "no run is started")) return 1;
 
     const std::vector<RunKey> runs = sweepRuns(options);
-    const Manifest manifest{runSettings(hull, options.seconds), runs};
+    const Manifest manifest{runSettings(hull, options.seconds, options.start), runs};
     if (!writeOrSay(dir / ManifestFile, manifestText(manifest))) return 1;
     // A line left from an earlier sweep must not stand in for a run of this one that fails.
     std::vector<fs::path> files;
@@ -1249,7 +1272,7 @@ int planSweep(const SweepOptions& given) {
     if (!lock.take(options.outDir, FolderLock::Alone, "no plan is made")) return 1;
     const std::vector<RunKey> runs = sweepRuns(options);
     if (!writeOrSay(fs::path(options.outDir) / ManifestFile,
-                    manifestText({runSettings(hull, options.seconds), runs})))
+                    manifestText({runSettings(hull, options.seconds, options.start), runs})))
         return 1;
     for (const RunKey& run : runs) {
         std::string line = program;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "experiment/protocol.h"
+#include "experiment/step.h"
 
 namespace zarnia {
 
@@ -52,6 +53,7 @@ struct SweepOptions {
     int jobs = 0;                // runs at a time; 0 for the number of cores
     std::string outDir;          // where sweep.csv, trains.csv, runs/ and the diagrams go
     std::string hullPath;        // the hull file, or empty for Zarnia.vsl
+    RunStart start;              // each run's warm-up and start at speed
 };
 
 // The output folder when none is named.
@@ -63,7 +65,8 @@ std::string numberText(double v);
 std::string quotedForShell(const std::string& text);
 
 // The header of sweep.csv: course and speed, then lowest, mean and highest of the eight
-// quantities of the protocol's summary with their units. Ends with a line feed.
+// quantities of the protocol's summary with their units, then the RMS and the significant value
+// of the heave, roll, pitch and the three accelerations. Ends with a line feed.
 std::string sweepCsvHeader();
 // One line of sweep.csv (with its line feed).
 std::string sweepCsvLine(double courseDegrees, double speedKnots, const ProtocolSummary& summary);
@@ -84,11 +87,11 @@ constexpr double SweepBytesPerSeaNode = 32;
 int sweepJobsForMemory(int jobs, double runBytes, double availableBytes);
 
 // One run in this process: the hull with its scenarios (read only), then the course and the
-// ordered speed (limited like the scenario's), SECONDS of model time, and the summary of all
-// eight quantities. trainsCsv receives the sea's trains as trains.csv holds them. False when
-// interrupted (SIGINT/SIGTERM, see sweepInterrupted).
+// ordered speed (limited like the scenario's), the start (warm-up, start at speed), SECONDS of
+// model time, and the summary of all eight quantities. trainsCsv receives the sea's trains as
+// trains.csv holds them. False when interrupted (SIGINT/SIGTERM, see sweepInterrupted).
 bool sweepRun(const std::string& hullPath, double courseDegrees, double speedKnots, double seconds,
-              ProtocolSummary& summary, std::string& trainsCsv);
+              ProtocolSummary& summary, std::string& trainsCsv, const RunStart& start = {});
 
 // `--sweep … --part`: the runs of the ranges one after another in this process, on one thread,
 // each written with its settings into DIR/runs/. Refused while another sweep holds DIR (unless it

@@ -30,6 +30,15 @@ struct PeakTracker {
     double lowest = 0;    // lowest local minimum so far
     double highest = 0;   // highest local maximum so far
     double sum = 0;       // sum of all samples
+    // The spread about the mean: the samples' count, their running mean and the sum of their
+    // squared deviations from it (Welford's update, which loses no digits to a large mean).
+    double count = 0, runningMean = 0, squares = 0;
+    // The half cycles about the running mean: the side the present one is on (+1 above, −1
+    // below, 0 before the first sample off the mean), its extreme sample so far, and the extreme
+    // of every half cycle that has ended, in their order.
+    int side = 0;
+    double crest = 0;
+    std::vector<double> crests;
 };
 
 // The eight quantities the protocol measures, in the order of the recordFlags bits.
@@ -70,6 +79,11 @@ struct Protocol {
     bool stoppedAtEmptyLine = false;
     int recordCount = 0;  // sub-steps fed to the trackers since the last record header
     PeakTracker trackers[MeasuredCount];
+    // Model seconds of the start left out of the summary: the trackers' sums and extremes begin
+    // again at the first sub-step at or after it (0: from the start). summaryStarted tells that
+    // this has happened.
+    double warmup = 0;
+    bool summaryStarted = false;
     bool extremesOnly = true;
     // Feed the trackers on every sub-step even without a file or registration flags (a run of a
     // sweep, which needs the summary of all eight quantities and writes no protocol).

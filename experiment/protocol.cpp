@@ -3,12 +3,15 @@
 #include <stdio_ext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "console/alert.h"
 #include "console/clock.h"
@@ -348,6 +351,21 @@ bool trackPeak(PeakTracker& t, double& v, bool extremesOnly) {
         }
     }
     t.sum += v;
+    // The spread about the running mean, and the half cycle the sample belongs to: a sample on
+    // the other side of the mean ends the present half cycle and begins the next.
+    t.count += 1;
+    const double before = v - t.runningMean;
+    t.runningMean += before / t.count;
+    t.squares += before * (v - t.runningMean);
+    const double off = v - t.runningMean;
+    const int side = off > 0 ? 1 : off < 0 ? -1 : 0;
+    if (side != 0 && side != t.side) {
+        if (t.side != 0) t.crests.push_back(t.crest);
+        t.side = side;
+        t.crest = v;
+    } else if (t.side != 0 && (t.side > 0 ? v > t.crest : v < t.crest)) {
+        t.crest = v;
+    }
     t.older = t.previous;
     t.previous = v;
     v = t.older;
@@ -389,8 +407,23 @@ void recordStep(Experiment& ex) {
                           "\n  ⇒ Время Kt    ⇒ скорость,узл. курс±рыскание руль Z миделя∫волн "
                           "бортовая килевая « корма мидель нос »/g");
         p.recordCount = 0;
+        p.summaryStarted = false;
         for (PeakTracker& t : p.trackers) t = {};
         return;
+    }
+    // The start-up is over: the summary counts from this sub-step on. The trackers keep their
+    // last two samples, so that turning points are found across the boundary.
+    if (p.warmup > 0 && !p.summaryStarted && f.modelTime >= p.warmup) {
+        p.summaryStarted = true;
+        p.recordCount = 0;
+        for (PeakTracker& t : p.trackers) {
+            PeakTracker fresh;
+            fresh.older = t.older;
+            fresh.previous = t.previous;
+            t = fresh;
+        }
+        if (p.file && (flags & QuantityBits) && protocolStamp(ex, true))
+            protocolPrint(p, "  ⇒ разгон %g\" позади: итоги с этого шага", p.warmup);
     }
 
     // The samples of this sub-step, in the order of the registration bits.
@@ -462,6 +495,27 @@ void closeProtocolFile(Protocol& p) {
     if (!closed) noteLostProtocol(p, errno);
 }
 
+Spread spreadOf(const PeakTracker& t) {
+    Spread s;
+    if (t.count <= 0) return s;
+    s.rms = std::sqrt(std::max(0.0, t.squares / t.count));
+    // The first half cycle began with the record, perhaps after its crest: it counts only when
+    // it is all there is.
+    std::vector<double> peaks;
+    const std::size_t first = t.crests.size() >= 2 ? 1 : 0;
+    for (std::size_t k = first; k < t.crests.size(); ++k)
+        peaks.push_back(std::fabs(t.crests[k] - t.runningMean));
+    if (peaks.empty() && t.side != 0) peaks.push_back(std::fabs(t.crest - t.runningMean));
+    if (peaks.empty()) return s;
+    const std::size_t third =
+        std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(peaks.size() / 3.0)));
+    std::nth_element(peaks.begin(), peaks.begin() + (third - 1), peaks.end(), std::greater<>());
+    double sum = 0;
+    for (std::size_t k = 0; k < third; ++k) sum += peaks[k];
+    s.significant = sum / third;
+    return s;
+}
+
 ProtocolSummary protocolSummary(const Protocol& p) {
     ProtocolSummary s;
     if (p.recordCount <= 0) return s;
@@ -469,11 +523,15 @@ ProtocolSummary protocolSummary(const Protocol& p) {
     const PeakTracker* t = p.trackers;
     auto mean = [n](const PeakTracker& k) { return k.sum / n; };
     auto plain = [&](int k, double scale) {
-        s[k] = {t[k].lowest * scale, mean(t[k]) * scale, t[k].highest * scale};
+        const Spread spread = spreadOf(t[k]);
+        s[k] = {t[k].lowest * scale, mean(t[k]) * scale, t[k].highest * scale, spread.rms * scale,
+                spread.significant * scale};
     };
     plain(SpeedLoss, 1);
     // The deviation from the course χ is the yaw with its sign inverted.
-    s[Yaw] = {-t[Yaw].highest * Degrees, -mean(t[Yaw]) * Degrees, -t[Yaw].lowest * Degrees};
+    const Spread yaw = spreadOf(t[Yaw]);
+    s[Yaw] = {-t[Yaw].highest * Degrees, -mean(t[Yaw]) * Degrees, -t[Yaw].lowest * Degrees,
+              yaw.rms * Degrees, yaw.significant * Degrees};
     plain(Heave, 1);
     plain(Roll, Degrees);
     plain(Pitch, Degrees);
@@ -510,6 +568,21 @@ void finishProtocol(Experiment& ex) {
             s[MidshipAcceleration].lowest, s[MidshipAcceleration].mean,
             s[MidshipAcceleration].highest, s[BowAcceleration].lowest, s[BowAcceleration].mean,
             s[BowAcceleration].highest);
+        // The spread of the motions: the RMS about the mean and the significant value, the mean
+        // of the highest third of the half cycles' peaks measured from the mean.
+        protocolPrint(
+            p,
+            "\n\tСКЗ σ и значительные ⅓ (средние трети наибольших пиков):"
+            "\n\tвертикальная качка  ζ[м] σ %5.2f  ⅓ %5.2f"
+            "\n\tбортовая качка      ϑ[°] σ %5.2f  ⅓ %5.2f"
+            "\n\tкилевая качка       ψ[°] σ %5.2f  ⅓ %5.2f"
+            "\n\tускорения по корме {a/g} σ %5.2f  ⅓ %5.2f"
+            "\n\t[м/с²/g] на миделе {m/g} σ %5.2f  ⅓ %5.2f"
+            "\n\t  — —  у форштевня {f/g} σ %5.2f  ⅓ %5.2f",
+            s[Heave].rms, s[Heave].significant, s[Roll].rms, s[Roll].significant, s[Pitch].rms,
+            s[Pitch].significant, s[SternAcceleration].rms, s[SternAcceleration].significant,
+            s[MidshipAcceleration].rms, s[MidshipAcceleration].significant,
+            s[BowAcceleration].rms, s[BowAcceleration].significant);
     }
     protocolWrite(p, "\n");
     closeProtocolFile(p);

@@ -74,13 +74,16 @@ VerticalAccelerations verticalAccelerations(const Hull& hull, const Field& field
 // quantity passes an extremum.
 void recordStep(Experiment& ex);
 
-// The summary of the experiment since the last record header: the lowest, mean and highest
-// sample of each of the eight quantities, in the units the protocol shows — the speed loss in
-// knots, the deviation from the course χ (the yaw with its sign inverted) in degrees, the heave
-// in metres, the roll and the pitch in degrees, the three vertical accelerations in g. All zeros
-// before the first sample.
+// The summary of the experiment since the last record header, or since the end of the warm-up
+// (Protocol::warmup): the lowest, mean and highest sample of each of the eight quantities, in the
+// units the protocol shows — the speed loss in knots, the deviation from the course χ (the yaw
+// with its sign inverted) in degrees, the heave in metres, the roll and the pitch in degrees, the
+// three vertical accelerations in g. All zeros before the first sample. Beside them the spread: the RMS of the samples about their mean, and the significant value,
+// the mean of the highest third of the peaks (one a half cycle about the mean: a crest's height
+// above it or a trough's depth below it); for a sine of amplitude A they are A/√2 and A.
 struct QuantitySummary {
     double lowest = 0, mean = 0, highest = 0;
+    double rms = 0, significant = 0;
 };
 struct ProtocolSummary {
     QuantitySummary quantities[MeasuredCount];
@@ -88,6 +91,12 @@ struct ProtocolSummary {
     const QuantitySummary& operator[](int k) const { return quantities[k]; }
 };
 ProtocolSummary protocolSummary(const Protocol& protocol);
+
+// The spread of one tracker's samples, in the samples' own units (see QuantitySummary).
+struct Spread {
+    double rms = 0, significant = 0;
+};
+Spread spreadOf(const PeakTracker& tracker);
 
 // The end line and the summary, then the file cut after it and closed.
 void finishProtocol(Experiment& ex);

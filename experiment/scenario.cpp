@@ -3,6 +3,7 @@
 #include <sys/file.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "experiment/protocol.h"
 #include "hull/hull_file.h"
 #include "hydro/motion.h"
+#include "geometry/format.h"
 #include "geometry/units.h"
 
 namespace zarnia {
@@ -110,12 +112,44 @@ FieldValue take(double v, double& target) {
     return FieldValue::Taken;
 }
 
-// Keeps track of whether any field of a line was refused.
+// Keeps track of whether any field of a line was refused, and what the first value that was
+// brought within its limits became.
 struct LineResult {
     bool refused = false;
+    std::string clipped;
     void note(FieldValue v) { refused = refused || v == FieldValue::Refused; }
     void refuse() { refused = true; }
+    void clip(std::string what) {
+        if (clipped.empty()) clipped = std::move(what);
+    }
+    // The line's answer: whether all was taken, and what was clipped into the caller's note.
+    bool done(std::string* clippedNote) {
+        if (clippedNote && !clipped.empty() && clippedNote->empty()) *clippedNote = clipped;
+        return !refused;
+    }
 };
+
+// A word that ends where a letter does not follow: "s" in "8 s" but not in "8 sm".
+char* unitWord(char* text, const char* word) {
+    text = skipBlanks(text);
+    if (!startsWith(text, word)) return nullptr;
+    char* after = text + std::strlen(word);
+    return std::isalpha(byteAt(after)) ? nullptr : after;
+}
+
+// A number of degrees written with the word ("1.5 deg"), or null.
+bool hasDegreeWord(const char* text) {
+    char* end;
+    std::strtod(text, &end);
+    return end != text && unitWord(end, "deg") != nullptr;
+}
+
+// A number of seconds written as Latin seconds ("8 s", "8 sec"): the period of a wave.
+bool secondsField(const char* text, double& seconds) {
+    char* end;
+    seconds = std::strtod(text, &end);
+    return end != text && (unitWord(end, "s") || unitWord(end, "sec"));
+}
 
 // A direction field as degrees, refused when not finite.
 FieldValue directionField(char* field, double& degrees) {
@@ -129,15 +163,18 @@ FieldValue directionField(char* field, double& degrees) {
 char* lengthUnit(char* text, double& v) {
     text = skipBlanks(text);
     if (!*text) return nullptr;
-    if (startsWith(text, "см")) {
-        v *= 0.01;
-        return text + std::strlen("см");
-    }
-    if (startsWith(text, "дм")) {
-        v *= 0.1;
-        return text + std::strlen("дм");
-    }
-    if (startsWith(text, "м")) return text + std::strlen("м");
+    // The Cyrillic units and their Latin forms.
+    struct Unit {
+        const char* name;
+        double scale;
+    };
+    static const Unit Units[] = {{"см", 0.01}, {"дм", 0.1}, {"м", 1},
+                                 {"cm", 0.01}, {"dm", 0.1}, {"m", 1}};
+    for (const Unit& u : Units)
+        if (startsWith(text, u.name)) {
+            if (u.scale != 1) v *= u.scale;
+            return text + std::strlen(u.name);
+        }
     return nullptr;
 }
 
@@ -173,7 +210,7 @@ char* compassPoint(char* text, double& degrees) {
     return nullptr;
 }
 
-bool parseSeaLine(Field& field, const Hull& hull, char* text) {
+bool parseSeaLine(Field& field, const Hull& hull, char* text, std::string* clipped) {
     const double L = hull.length;
     LineResult result;
     char* rest = text;
@@ -216,8 +253,12 @@ bool parseSeaLine(Field& field, const Hull& hull, char* text) {
                 if (a > 0) field.length = a;
                 if (b > 0) field.width = b;
                 // The sea area must hold the ship with room around it.
-                if (field.length < 4 * L) field.length = 4 * L;
-                if (field.width < 3 * L) field.width = 3 * L;
+                if (field.length < 4 * L || field.width < 3 * L) {
+                    field.length = std::max(field.length, 4 * L);
+                    field.width = std::max(field.width, 3 * L);
+                    result.clip(format("акватория до %g×%g м (не меньше 4L×3L)", field.length,
+                                       field.width));
+                }
                 break;
             }
             case 1: {  // the sea model
@@ -238,10 +279,11 @@ bool parseSeaLine(Field& field, const Hull& hull, char* text) {
                 break;
         }
     }
-    return !result.refused;
+    return result.done(clipped);
 }
 
-bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting& setting) {
+bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting& setting,
+                    std::string* clipped) {
     if (*text != ':') return true;
     const double L = hull.length, T = hull.draught;
     LineResult result;
@@ -251,7 +293,10 @@ bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting
         if (isBlank(f)) continue;
         switch (index) {
             case 0: {  // wavelength, or the period of a deep-water wave
-                if (hasSexagesimalMark(f)) {
+                double period;
+                if (secondsField(f, period)) {
+                    result.note(take(GravityPerTwoPi * (period * period), setting.wavelength));
+                } else if (hasSexagesimalMark(f)) {
                     double hours = 0;
                     parseAngle(f, hours);
                     double period = 3600 * hours;
@@ -281,7 +326,11 @@ bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting
                     result.refuse();
                     break;
                 }
-                if (!(alpha < 1)) alpha = SteepnessLimit;
+                if (!(alpha < 1)) {
+                    alpha = SteepnessLimit;
+                    result.clip(format("крутизна до α=%g (высота %.2f м)", alpha,
+                                       alpha * setting.wavelength / SteepnessPerHeight));
+                }
                 setting.steepness = alpha;
                 break;
             }
@@ -295,10 +344,10 @@ bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting
                 break;
         }
     }
-    return !result.refused;
+    return result.done(clipped);
 }
 
-bool parseShipLine(Hull& hull, char* text) {
+bool parseShipLine(Hull& hull, char* text, std::string* clipped) {
     const double L = hull.length, B = hull.breadth, T = hull.draught;
     LineResult result;
     const double froudeSpeed = std::sqrt(Gravity * L);  // the speed of Froude number 1, m/s
@@ -323,16 +372,19 @@ bool parseShipLine(Hull& hull, char* text) {
                     break;
                 }
                 while (byteAt(end) >= 1 && byteAt(end) <= 32) ++end;
-                if (startsWith(end, "узл")) {
+                if (startsWith(end, "узл") || startsWith(end, "kn") || startsWith(end, "kt")) {
                     hull.orderedSpeed = v * MetresPerSecondPerKnot;
-                } else if (startsWith(end, "м/с")) {
+                } else if (startsWith(end, "м/с") || startsWith(end, "m/s")) {
                     hull.orderedSpeed = v;
                 } else {
                     shareUnit(end, v);
                     hull.orderedSpeed = v * froudeSpeed;
                 }
-                if (hull.orderedSpeed / froudeSpeed > FroudeLimit)
+                if (hull.orderedSpeed / froudeSpeed > FroudeLimit) {
                     hull.orderedSpeed = FroudeLimit * froudeSpeed;
+                    result.clip(format("скорость до Fr %g = %.1f узл", FroudeLimit,
+                                       hull.orderedSpeed * KnotsPerMetrePerSecond));
+                }
                 break;
             }
             case 2: {  // draught, or its change when signed
@@ -347,7 +399,7 @@ bool parseShipLine(Hull& hull, char* text) {
                 break;
             }
             case 3: {  // trim: an angle, or the rise of each end
-                if (hasSexagesimalMark(f)) {
+                if (hasSexagesimalMark(f) || hasDegreeWord(f)) {
                     double degrees = 0;
                     parseAngle(f, degrees);
                     if (!std::isfinite(degrees)) {
@@ -371,25 +423,30 @@ bool parseShipLine(Hull& hull, char* text) {
                     hull.trim = std::asin(std::clamp(2 * v / L, -1.0, 1.0));
                 }
                 // Neither end may come out of the water's reach: rise at most the draught.
-                if (std::sin(std::fabs(hull.trim)) * L / 2 > T)
+                if (std::sin(std::fabs(hull.trim)) * L / 2 > T) {
                     hull.trim = std::copysign(std::asin(2 * T / L), hull.trim);
+                    result.clip(format("дифферент до %.2f° (оконечность на осадку)",
+                                       hull.trim * 180 / Pi));
+                }
                 break;
             }
             case 4: {  // initial metacentric height: metres, or shares of the breadth
                 char* end;
                 double v = std::strtod(f, &end);
-                if (std::strstr(f, "м")) {
-                    lengthUnit(end, v);
-                } else {
+                if (!lengthUnit(end, v)) {
                     shareUnit(end, v);
                     v *= B;
                 }
                 result.note(take(v, hull.metacentricHeight));
                 break;
             }
-            case 5:  // hydromechanics model
-                hull.hydroModel = static_cast<std::uint8_t>(std::clamp(integerField(f), 0, 4));
+            case 5: {  // hydromechanics model
+                const int model = integerField(f);
+                hull.hydroModel = static_cast<std::uint8_t>(std::clamp(model, 0, 4));
+                if (hull.hydroModel != model)
+                    result.clip(format("модель гидромеханики до %d", hull.hydroModel));
                 break;
+            }
             default:
                 break;
         }
@@ -400,7 +457,7 @@ bool parseShipLine(Hull& hull, char* text) {
             fail("Ошибка смены осадки: %s", hull.hullPath.c_str());
     }
     placeShip(hull);
-    return !result.refused;
+    return result.done(clipped);
 }
 
 namespace {
@@ -419,7 +476,7 @@ FieldValue threeNumbers(const char* field, Point& target) {
 
 }  // namespace
 
-bool parseDampLine(Hull& hull, double subStep, char* text) {
+bool parseDampLine(Hull& hull, double subStep, char* text, std::string* clipped) {
     LineResult result;
     char* rest = text;
     int index = 0;
@@ -436,7 +493,10 @@ bool parseDampLine(Hull& hull, double subStep, char* text) {
                 double kv;
                 if (std::sscanf(f, "%lg", &kv) != 1) break;
                 result.note(take(kv, hull.Kv));
-                if (hull.Kv > 1) hull.Kv = 1;
+                if (hull.Kv > 1 || hull.Kv < 0) {
+                    hull.Kv = std::clamp(hull.Kv, 0.0, 1.0);
+                    result.clip(format("Kv до %g", hull.Kv));
+                }
                 if (hull.Kv <= 0) hull.Kv = 0;
                 break;
             }
@@ -445,18 +505,45 @@ bool parseDampLine(Hull& hull, double subStep, char* text) {
         }
     }
     prepareDamping(hull, subStep);
-    return !result.refused;
+    return result.done(clipped);
 }
 
-bool parseTestLine(Hull& hull, DisplaySettings& display, char* text) {
-    static const char* const Words[8] = {"ход", "рыск", "верт", "борт",
-                                         "кил", "корм", "мид",  "нос"};
-    int flags = std::strstr(text, "больш") ? 512 : 0;
-    // "всё" registers every quantity but the ones named after it.
-    bool allBut = std::strstr(text, "всё") != nullptr;
+namespace {
+
+// The first number followed by a Latin time unit ("30 s", "2 min"), in seconds; false when there
+// is none.
+bool latinDuration(char* text, double& seconds) {
+    for (char* p = text; *p; ++p) {
+        if (!std::isdigit(byteAt(p)) || (p > text && std::isdigit(byteAt(p - 1)))) continue;
+        char* end;
+        const double v = std::strtod(p, &end);
+        if (unitWord(end, "s") || unitWord(end, "sec")) {
+            seconds = v;
+            return true;
+        }
+        if (unitWord(end, "min")) {
+            seconds = 60 * v;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool parseTestLine(Hull& hull, DisplaySettings& display, char* text, std::string* clipped) {
+    // The quantities in the order of their bits, each by its Russian and its English word.
+    static const char* const Words[8][2] = {{"ход", "speed"},  {"рыск", "yaw"},
+                                            {"верт", "heave"}, {"борт", "roll"},
+                                            {"кил", "pitch"},  {"корм", "stern"},
+                                            {"мид", "midship"}, {"нос", "bow"}};
+    auto has = [text](const char* word) { return std::strstr(text, word) != nullptr; };
+    int flags = has("больш") || has("extremes") ? 512 : 0;
+    // "всё" ("all") registers every quantity but the ones named after it.
+    bool allBut = has("всё") || has("all");
     if (allBut) flags |= 255;
     for (int k = 0; k < 8; ++k) {
-        if (!std::strstr(text, Words[k])) continue;
+        if (!has(Words[k][0]) && !has(Words[k][1])) continue;
         if (allBut)
             flags &= ~(1 << k);
         else
@@ -464,23 +551,32 @@ bool parseTestLine(Hull& hull, DisplaySettings& display, char* text) {
     }
     hull.recordFlags = flags;
 
-    // The length of the kinematic sample: the number before the first minute or second mark.
+    // The length of the kinematic sample: the number before the first minute or second mark,
+    // or a number of Latin seconds or minutes.
+    LineResult result;
     char* mark = std::strpbrk(text, "\"'");
-    if (!mark) return true;
-    double factor = *mark == '\'' ? 60 : 1;
-    char* p = mark;
-    while (p > text && (p[-1] == ' ' || p[-1] == '\t')) --p;
-    char* digitsEnd = p;
-    while (p > text && p[-1] >= '0' && p[-1] <= '9') --p;
-    bool refused = false;
-    if (p < digitsEnd)
-        refused = take(std::strtod(p, nullptr) * factor, display.sampleLength) ==
-                  FieldValue::Refused;
-    if (display.sampleLength < ShortestSample) display.sampleLength = ShortestSample;
-    return !refused;
+    double latin;
+    if (mark) {
+        double factor = *mark == '\'' ? 60 : 1;
+        char* p = mark;
+        while (p > text && (p[-1] == ' ' || p[-1] == '\t')) --p;
+        char* digitsEnd = p;
+        while (p > text && p[-1] >= '0' && p[-1] <= '9') --p;
+        if (p < digitsEnd)
+            result.note(take(std::strtod(p, nullptr) * factor, display.sampleLength));
+    } else if (latinDuration(text, latin)) {
+        result.note(take(latin, display.sampleLength));
+    } else {
+        return true;
+    }
+    if (display.sampleLength < ShortestSample) {
+        display.sampleLength = ShortestSample;
+        result.clip(format("выборка до %g\"", ShortestSample));
+    }
+    return result.done(clipped);
 }
 
-bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]) {
+bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3], std::string* clipped) {
     if (line[0] == ';' || (line[0] == '/' && line[1] == '/')) return true;
     while (byteAt(line) >= 1 && byteAt(line) <= 32) ++line;
     enum Kind { Sea, Train, Ship, Damp, Test };
@@ -513,21 +609,22 @@ bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]) {
         char* text = line + std::strlen(k.word);
         switch (k.kind) {
             case Sea:
-                read = parseSeaLine(ex.field, ex.hull, text) && read;
+                read = parseSeaLine(ex.field, ex.hull, text, clipped) && read;
                 break;
             case Train:
                 if (text[-1] == ':') --text;
-                read = parseTrainLine(ex.field.trains[k.train], ex.hull, text, settings[k.train]) &&
+                read = parseTrainLine(ex.field.trains[k.train], ex.hull, text, settings[k.train],
+                                      clipped) &&
                        read;
                 break;
             case Ship:
-                read = parseShipLine(ex.hull, text) && read;
+                read = parseShipLine(ex.hull, text, clipped) && read;
                 break;
             case Damp:
-                read = parseDampLine(ex.hull, ex.field.subStep, text) && read;
+                read = parseDampLine(ex.hull, ex.field.subStep, text, clipped) && read;
                 break;
             case Test:
-                read = parseTestLine(ex.hull, ex.display, text) && read;
+                read = parseTestLine(ex.hull, ex.display, text, clipped) && read;
                 break;
         }
     }
@@ -567,8 +664,11 @@ ReadEnd readScenarioLines(Experiment& ex, std::FILE* file, TrainSetting (&settin
         const double length = ex.field.length, width = ex.field.width;
         double wavelengths[3];
         for (int k = 0; k < 3; ++k) wavelengths[k] = settings[k].wavelength;
-        bool read = scenarioLine(ex, line.data(), settings);
+        std::string clipped;
+        bool read = scenarioLine(ex, line.data(), settings, &clipped);
         if (!read) lines.refused.push_back(lineReference(path, number, text));
+        if (!clipped.empty())
+            lines.clipped.push_back(clipped + ": " + lineReference(path, number, text));
         if (ex.field.length != length || ex.field.width != width)
             lines.area = lineReference(path, number, text);
         for (int k = 0; k < 3; ++k)
@@ -581,15 +681,17 @@ ReadEnd readScenarioLines(Experiment& ex, std::FILE* file, TrainSetting (&settin
 }
 
 // Shows on the console the first scenario line with a field that could not be taken, and how
-// many more there were.
+// many more there were; without one, the first line with a value brought within its limits.
 void showRefusedLines(const ScenarioLines& lines) {
-    if (lines.refused.empty()) return;
+    const bool refused = !lines.refused.empty();
+    const std::vector<std::string>& shown = refused ? lines.refused : lines.clipped;
+    if (shown.empty()) return;
     setColor(78);
-    std::string more = lines.refused.size() > 1
-                           ? " (и ещё строк: " + std::to_string(lines.refused.size() - 1) + ")"
+    std::string more = shown.size() > 1
+                           ? " (и ещё строк: " + std::to_string(shown.size() - 1) + ")"
                            : "";
-    printAt(2, 9, "  >>> не число, значение прежнее: %s%s",
-            lines.refused.front().c_str(), more.c_str());
+    printAt(2, 9, "  >>> %s%s%s", refused ? "не число, значение прежнее: " : "ограничено: ",
+            shown.front().c_str(), more.c_str());
     // The rest of the row, in the normal colours, loses what a longer message left there.
     setColor(7);
     printField(consoleCursorColumn(), consoleCursorRow(), 0, "%s", "");

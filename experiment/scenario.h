@@ -23,7 +23,7 @@ namespace zarnia {
 constexpr const char* GeneralScenarioName = "Zarnia.vil";
 
 // Unit readers: each starts where a unit may stand, scales v and returns the position after the
-// unit, or null when there is none. "см" 0.01, "дм" 0.1, "м" 1.
+// unit, or null when there is none. "см" 0.01, "дм" 0.1, "м" 1, and the Latin "cm", "dm", "m".
 char* lengthUnit(char* text, double& v);
 // "‰" 0.001, "%" 0.01.
 char* shareUnit(char* text, double& v);
@@ -36,42 +36,58 @@ char* compassPoint(char* text, double& degrees);
 
 // Every parser returns false when a field held a number that is not finite ("nan", "inf", or
 // beyond the range of a double): that setting keeps its value, the others of the line are taken.
+// A value beyond its limits (a speed above Froude number 0.8, a wave steeper than α = 1, a sea
+// area smaller than 4L × 3L, a trim that lifts an end out of the water, Kv outside 0…1, a
+// hydromechanics model beyond the last, a sample shorter than 12 s) is brought within them; the
+// first such value of the line is described into clipped, when given and still empty.
+//
+// Units may be written in Cyrillic or Latin letters: lengths "м"/"m", "см"/"cm", "дм"/"dm";
+// speeds "узл"/"kn" (or "kt"), "м/с"/"m/s"; a wave's period "8\"" or "8 s"; angles "12°30'" or
+// "12.5 deg"; the sample "30\"", "30 s", "1'" or "1 min".
 
 // "Море:"/"Sea:" — area (two numbers, one unit: metres, or shares of the ship's length), sea model
 // 0..3, Lagrangian flag 0..4.
-bool parseSeaLine(Field& field, const Hull& hull, char* text);
+bool parseSeaLine(Field& field, const Hull& hull, char* text, std::string* clipped = nullptr);
 // "Волна"/"Wave:" and the other two trains — text beginning with ":", then wavelength (metres,
 // ship lengths or a period), height (metres, shares of the draught, or the steepness itself),
 // direction (a compass point or degrees), lead. Only collects λ, α, A into setting.
-bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting& setting);
+bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting& setting,
+                    std::string* clipped = nullptr);
 // "Корабль:"/"Ship:" — course, speed, draught, trim, metacentric height, hydromechanics model;
 // re-reads the hull at a new draught and places the ship.
-bool parseShipLine(Hull& hull, char* text);
+bool parseShipLine(Hull& hull, char* text, std::string* clipped = nullptr);
 // "Демпфирование:"/"Damp:" — μV (three numbers), μω (three numbers), Kv; then the per-step
 // multipliers for the sub-step.
-bool parseDampLine(Hull& hull, double subStep, char* text);
-// "Эксперимент:"/"Test:" — registration words, and the length of the kinematic sample (the
-// recorder's span).
-bool parseTestLine(Hull& hull, DisplaySettings& display, char* text);
+bool parseDampLine(Hull& hull, double subStep, char* text, std::string* clipped = nullptr);
+// "Эксперимент:"/"Test:" — registration words (Russian or English: "ход"/"speed", "рыск"/"yaw",
+// "верт"/"heave", "борт"/"roll", "кил"/"pitch", "корм"/"stern", "мид"/"midship", "нос"/"bow",
+// "всё"/"all" for all but those named, "больш"/"extremes") and the length of the kinematic sample
+// (the recorder's span).
+bool parseTestLine(Hull& hull, DisplaySettings& display, char* text,
+                   std::string* clipped = nullptr);
 
 // One scenario line as read from a file (trailing blanks already cut): skips comments, compares
 // the keywords and calls every parser that matches. The trains' values go to settings.
-bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]);
+bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3],
+                  std::string* clipped = nullptr);
 
 // Where a scenario's values came from, for messages: "file, line N: «text»" of the last line
-// that set the sea area and each train's wavelength (empty when none did), and every line with a
-// field that could not be taken.
+// that set the sea area and each train's wavelength (empty when none did), every line with a
+// field that could not be taken, and every line with a value brought within its limits.
 struct ScenarioLines {
     std::string area;
     std::string wavelength[3];
     std::vector<std::string> refused;
+    // Each line with a value brought within its limits: what it became, then the line.
+    std::vector<std::string> clipped;
 };
 
 // The two-pass reading: the general file, then the hull-specific one, which stays open as the
 // protocol file, positioned where its scenario ended. settings holds the trains' defaults on entry
 // (scaled by L/36 when there is a hull-specific file but no general one) and the scenario's values
-// on return. The first line with a refused field, if any, is shown on the console; lines, when
-// given, receives where the values came from. A draught that cannot be had is a FatalError.
+// on return. The first line with a refused field (else the first line with a value brought within
+// its limits), if any, is shown on the console; lines, when given, receives where the values came
+// from. A draught that cannot be had is a FatalError.
 void readScenario(Experiment& ex, TrainSetting (&settings)[3], ScenarioLines* lines = nullptr);
 
 // Why the sea of these settings cannot be set up, as the message to show, or empty when it can:

@@ -1,5 +1,7 @@
 #include "experiment/step.h"
 
+#include <cmath>
+
 #include "experiment/experiment.h"
 #include "experiment/protocol.h"
 #include "hydro/hydrostatics.h"
@@ -42,6 +44,27 @@ bool startShip(Experiment& ex) {
     if (!firstPass(h, field)) return false;
     field.stepCount = 1;
     return true;
+}
+
+void startAtOrderedSpeed(Experiment& ex) {
+    Hull& h = ex.hull;
+    if (h.velocities.empty() || h.attitudes.empty()) return;
+    const Tensor& axes = h.axes;
+    // The attitude as the motion reads it (heel, trim, yaw), so that its first step turns the
+    // velocity into the heading's frame as every later one does.
+    const Point bow = cross(Ez, cross(axes.x, Ez));
+    const double yaw = std::atan2(bow.y, bow.x);
+    const Point along = bow / axes, up = Ez / axes;
+    h.attitudes[-1] = {std::atan2(up.y, up.z), std::atan2(along.z, along.x), yaw};
+    // The ordered speed along the horizontal heading, in hull axes.
+    const Point velocity{h.orderedSpeed * std::cos(yaw), h.orderedSpeed * std::sin(yaw), 0};
+    h.velocities[-1] = velocity / axes;
+    h.shipSpeed = h.orderedSpeed;
+}
+
+void applyRunStart(Experiment& ex, const RunStart& start) {
+    ex.protocol.warmup = start.warmupSeconds;
+    if (start.atOrderedSpeed) startAtOrderedSpeed(ex);
 }
 
 bool step(Experiment& ex) {

@@ -13,6 +13,20 @@ class Experiment;
 // the program must end. Nothing is done before the sea is set up (true).
 bool startShip(Experiment& ex);
 
+// The ship under way from its start (after startShip): its speed is the ordered speed, along its
+// heading, in the velocity the motion carries on, instead of the rest it starts from otherwise
+// (where the engine needs about a minute to bring it up to speed).
+void startAtOrderedSpeed(Experiment& ex);
+
+// How a windowless run begins (--warmup, --running-start): the model seconds of the start-up
+// that the protocol's summary leaves out, and whether the ship starts at its ordered speed.
+struct RunStart {
+    double warmupSeconds = 0;
+    bool atOrderedSpeed = false;
+};
+// Both, on an experiment just started (startShip done).
+void applyRunStart(Experiment& ex, const RunStart& start);
+
 // One sub-step Δt, in this order: the sea advanced to the new model time around the ship; the
 // hydrostatic pass of the hull cut by it; the ship's motion (its report line on the console once
 // a model second); the protocol record, and with it the experiment's afterStep (the batch run's

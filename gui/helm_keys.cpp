@@ -113,8 +113,9 @@ void exportMenu(HullView& view) {
     std::string why;
     std::string written = exportHullFiles(hull, choice, consoleWidth() - 2, &why);
     if (written.empty()) {
-        std::fprintf(stderr, "zarnia: cannot write %s: %s\n", hull.hullPath.c_str(), why.c_str());
-        alert("~ Модель корпуса не записана: %s: %s", hull.hullPath.c_str(), why.c_str());
+        const std::string path = exportFilePath(hull.hullPath, choice);
+        std::fprintf(stderr, "zarnia: cannot write %s: %s\n", path.c_str(), why.c_str());
+        alert("~ Модель корпуса не записана: %s: %s", path.c_str(), why.c_str());
         return;
     }
     setInk(10);

@@ -390,6 +390,15 @@ const char* exportExtension(int choice) {
     }
 }
 
+std::string exportFilePath(const std::string& hullPath, int choice) {
+    const char* extension = exportExtension(choice);
+    if (!extension) return {};
+    std::string path = hullPath;
+    cutExtension(path);
+    if (choice == ExportDc3Plating) path += "-plating";
+    return setExtension(path, extension);
+}
+
 ExportedVertex exportVertex(const Hull& hull, int s, int k) {
     ExportedVertex v;
     if (s < 0 || static_cast<std::size_t>(s) >= hull.shell.size() || k == 0) return v;
@@ -424,16 +433,18 @@ std::string exportText(const Hull& hull, int choice, const std::string& outputPa
     return out;
 }
 
-bool exportHull(Hull& hull, int choice, std::string* why) {
+bool exportHull(Hull& hull, int choice, std::string* why, std::string* written) {
     const char* extension = exportExtension(choice);
     if (!extension) return false;
+    const std::string path = exportFilePath(hull.hullPath, choice);
     setExtension(hull.hullPath, extension);
-    std::string text = exportText(hull, choice, hull.hullPath);
+    if (written) *written = path;
+    std::string text = exportText(hull, choice, path);
     if (text.empty()) {
         if (why) *why = "нет геометрии корпуса";
         return false;
     }
-    int error = replaceFile(hull.hullPath, text);
+    int error = replaceFile(path, text);
     if (error != 0 && why) *why = std::strerror(error);
     return error == 0;
 }
@@ -466,14 +477,15 @@ MaterialLibraryResult placeMaterialLibrary(const std::string& objPath, std::stri
 }
 
 std::string exportHullFiles(Hull& hull, int choice, int width, std::string* why) {
-    if (!exportHull(hull, choice, why)) return {};
+    std::string written;
+    if (!exportHull(hull, choice, why, &written)) return {};
     const std::string prefix = "  <= модель корпуса записана: ";
     std::string suffix;
     if (choice == ExportObj) {
         // The OBJ file names its material library: it is put beside the file unless the user's
         // own is there.
         std::string mtlPath, mtlWhy;
-        switch (placeMaterialLibrary(hull.hullPath, mtlPath, &mtlWhy)) {
+        switch (placeMaterialLibrary(written, mtlPath, &mtlWhy)) {
             case MaterialLibraryResult::Written:
                 suffix = std::string(" и ") + MaterialLibraryName;
                 break;
@@ -487,7 +499,7 @@ std::string exportHullFiles(Hull& hull, int choice, int width, std::string* why)
         }
     }
     // A path too long for the line keeps its end: the file's name and its nearest folders.
-    const char* path = hull.hullPath.c_str();
+    const char* path = written.c_str();
     int room = width - charCount(prefix.c_str()) - charCount(suffix.c_str());
     int length = charCount(path);
     if (length > room && room > 1) return prefix + "…" + charAt(path, length - room + 1) + suffix;

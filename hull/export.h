@@ -33,16 +33,24 @@ extern const char* const ExportMenuItems[4];
 // File extension of a choice ("obj", "dc2", "dc3"); null for any other value.
 const char* exportExtension(int choice);
 
+// The file a choice writes beside the hull file: its name with the choice's extension, and for
+// the 3D drawing with its plating "-plating" before it ("ship.vsl" gives "ship.dc3" and
+// "ship-plating.dc3"), so that the two 3D drawings do not replace each other. Empty for a choice
+// out of range.
+std::string exportFilePath(const std::string& hullPath, int choice);
+
 // The whole file of a choice as bytes, as exportHull writes it; outputPath gives the DesignCAD
 // header its file name. Empty for a choice out of range. Reads the clock for the trailer.
 std::string exportText(const Hull& hull, int choice, const std::string& outputPath);
 
-// Writes the file of a choice next to the hull file: hullPath takes the choice's extension (and
-// keeps it until the next read of the hull) and the file there is replaced. The file is written
+// Writes the file of a choice next to the hull file (exportFilePath), replacing one of that name;
+// hullPath takes the choice's extension (and keeps it until the next read of the hull), and
+// written, when given, the file's path. The file is written
 // under a temporary name and renamed when complete, so a failed export leaves no partial file.
 // Returns false, and writes nothing, for a choice out of range or a file that cannot be written;
 // why, when given, then receives the reason (the system's words for a failed write).
-bool exportHull(Hull& hull, int choice, std::string* why = nullptr);
+bool exportHull(Hull& hull, int choice, std::string* why = nullptr,
+                std::string* written = nullptr);
 
 // A vertex of the plating as the OBJ writer numbers it: the point of entry |k| of strip s (port
 // mirror for k < 0), the frame it belongs to, and its number within that frame's vertex block

@@ -204,7 +204,12 @@ const char* nextDataLine(std::FILE* file) {
 bool parseHull(HullGeometry& hull, std::FILE* file, double draughtOverride, PointList& sternWidth,
                PointList& stemWidth, std::string& why) {
     const char* title = nextDataLine(file);
-    if (title[0] != TitleSignature) return false;
+    if (title[0] != TitleSignature) {
+        why = title[0] == '\0'
+                  ? "нет данных корпуса: файл пуст или из одних комментариев"
+                  : "нет строки заголовка: первая строка данных не начинается с байта 0x1E";
+        return false;
+    }
     hull.fileOrigin = {};
     hull.plating.reset();  // made again with the geometry
     takeHullName(hull, title);
@@ -223,8 +228,10 @@ bool readHull(HullGeometry& hull, const std::string& name, double draughtOverrid
         if (!file && kind == FileKind::Regular && writeSampleHull(DefaultHullFile))
             file = openRegularFile(DefaultHullFile, "r", &kind);
     }
+    const int openError = errno;
 
     std::string why;
+    if (!file && kind == FileKind::Regular) why = std::strerror(openError);
     // A FIFO would hang the reading, a device such as /dev/zero would never end it.
     if (kind != FileKind::Regular)
         why = std::string("не обычный файл (") + fileKindText(kind) + ")";

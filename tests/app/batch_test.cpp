@@ -34,6 +34,18 @@ std::string shellQuoted(const std::string& path) {
     return "'" + path + "'";
 }
 
+// A shell command's exit code and its output and errors together.
+ProgramRun runCommand(const std::string& command) {
+    ProgramRun run;
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.output.append(chunk, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 std::size_t countOf(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -143,6 +155,35 @@ TEST(BatchCommandLine, OptionsValuesAndErrors) {
             EXPECT_EQ(line.heelDegrees, 0);
         }
     }
+    // The warm-up and the start at speed: with --batch only, and some time must be left after the
+    // warm-up.
+    struct StartCase {
+        std::vector<const char*> args;
+        bool taken;
+        RunStart start;
+    } starts[] = {
+        {{"zarnia", "--batch", "60", "--warmup", "30"}, true, {30, false}},
+        {{"zarnia", "--batch", "60", "--warmup=0", "--at-speed"}, true, {0, true}},
+        {{"zarnia", "--at-speed", "--batch", "60"}, true, {0, true}},
+        {{"zarnia", "--sweep", "0", "4", "--batch", "60", "--warmup", "20"}, true, {20, false}},
+        {{"zarnia", "--batch", "60", "--warmup", "60"}, false, {}},
+        {{"zarnia", "--batch", "60", "--warmup", "-1"}, false, {}},
+        {{"zarnia", "--batch", "60", "--warmup", "nan"}, false, {}},
+        {{"zarnia", "--batch", "60", "--warmup"}, false, {}},
+        {{"zarnia", "--batch", "60", "--warmup", "1", "--warmup", "2"}, false, {}},
+        {{"zarnia", "--warmup", "10"}, false, {}},
+        {{"zarnia", "--at-speed"}, false, {}},
+    };
+    for (const StartCase& c : starts) {
+        std::string trace;
+        for (const char* a : c.args) (trace += a) += ' ';
+        SCOPED_TRACE(trace);
+        CommandLine line = parseCommandLine(static_cast<int>(c.args.size()), c.args.data());
+        EXPECT_EQ(line.action != CommandLine::Action::Error, c.taken) << line.error;
+        if (!c.taken) continue;
+        EXPECT_EQ(line.start.warmupSeconds, c.start.warmupSeconds);
+        EXPECT_EQ(line.start.atOrderedSpeed, c.start.atOrderedSpeed);
+    }
     // A heel to starboard or, negative, to port.
     for (double heel : {12.5, -30.0}) {
         std::string value = std::to_string(heel);
@@ -159,7 +200,7 @@ TEST(BatchProgram, ErrorsAndTheirExitCodes) {
     EXPECT_EQ(missingValue.exitCode, 2);
     EXPECT_EQ(missingValue.output.substr(0, missingValue.output.find('\n')),
               "zarnia: --batch needs the model time in seconds");
-    EXPECT_NE(missingValue.output.find("--batch SECONDS [--csv FILE] [--heel DEGREES] [hull.vsl]"),
+    EXPECT_NE(missingValue.output.find("--batch SECONDS [--csv FILE] [--heel DEGREES] [--warmup"),
               std::string::npos);
 
     ProgramRun missingHull = runZarnia("--batch 5 " + shellQuoted(folder / "missing.vsl"));
@@ -201,6 +242,8 @@ TEST(BatchProgram, WritesACompleteProtocolAndASecondRunReplacesIt) {
         "\n    00\"24/2     ⇒ ",
         "  ⇒ << успешное завершение >>\n\tскорость хода      ±ξ[уз] ",
         "\n\t  — —  у форштевня {f/g} ",
+        "\n\tСКЗ σ и значительные ⅓ (средние трети наибольших пиков):",
+        "\n\t  — —  у форштевня {f/g} σ ",
     };
     std::size_t at = Scenario.size();
     for (const char* part : parts) {
@@ -244,6 +287,61 @@ TEST(BatchProgram, TheSameInputsWriteTheSameTable) {
     std::string last = tableA.substr(tableA.rfind('\n', tableA.size() - 2) + 1);
     EXPECT_EQ(last.substr(0, 9), "20.03469,");
     EXPECT_EQ(countOf(last, ","), 13u);
+}
+
+// A run that starts at its ordered speed and leaves its first minute out: the table's first
+// sub-step is at the ordered speed, the protocol says where its summary begins and ends with the
+// spread of the motions; tools/plot_run.py draws the table as one sheet and as six pictures.
+TEST(BatchProgram, WarmupStartAtSpeedAndThePicturesOfTheTable) {
+    ScratchFolder folder;
+    std::string hull = writeSampleHull(folder, "Ship");
+    writeFile(folder / "Ship.vil", "Ship: 90, 12 kn\nTest: all\n");
+    const std::string table = folder / "run.csv";
+    ProgramRun run = runZarnia("--batch 90 --warmup 60 --at-speed --csv " + shellQuoted(table) +
+                               " " + shellQuoted(hull));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string csv = readFile(table);
+    const std::string first = csv.substr(csv.find('\n') + 1, csv.find('\n', csv.find('\n') + 1));
+    // time, x, y, z, heel, trim, yaw, speed, ordered speed: the speed is the ordered one.
+    std::vector<std::string> fields;
+    for (std::size_t at = 0, comma; fields.size() < 9; at = comma + 1) {
+        comma = first.find(',', at);
+        fields.push_back(first.substr(at, comma - at));
+    }
+    EXPECT_EQ(fields[7], "12.0000") << first;
+    EXPECT_EQ(fields[8], "12.0000") << first;
+    EXPECT_EQ(fields[6], "-90.0000") << first;  // course 90°: the yaw is the heading turned
+    const std::string protocol = readFile(folder / "Ship.vil");
+    EXPECT_NE(protocol.find("  ⇒ разгон 60\" позади: итоги с этого шага"), std::string::npos);
+    EXPECT_NE(protocol.find("\n\tбортовая качка      ϑ[°] σ "), std::string::npos) << protocol;
+
+    const std::string script = std::string(ZARNIA_SOURCE_DIR) + "/tools/plot_run.py";
+    ASSERT_EQ(access(script.c_str(), X_OK), 0) << script << " is not executable";
+    const std::string each = folder / "each";
+    ProgramRun plot =
+        runCommand(shellQuoted(script) + " " + shellQuoted(table) + " --each " + shellQuoted(each));
+    if (plot.exitCode == 3) GTEST_SKIP() << "no matplotlib: " << plot.output;
+    ASSERT_EQ(plot.exitCode, 0) << plot.output;
+    // A PNG of the sheet's size (10 × 12 inches at 100 dpi), beside the table.
+    const std::string sheet = readFile(folder / "run.png");
+    ASSERT_GT(sheet.size(), 24u);
+    EXPECT_EQ(sheet.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    auto bigEndian = [&sheet](std::size_t at) {
+        unsigned v = 0;
+        for (std::size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(sheet[at + k]);
+        return v;
+    };
+    EXPECT_EQ(bigEndian(16), 1000u);
+    EXPECT_EQ(bigEndian(20), 1200u);
+    EXPECT_GT(sheet.size(), 50000u);  // six panels of curves, not an empty frame
+    for (const char* name : {"heave", "roll", "pitch", "accelerations", "speed", "course"})
+        EXPECT_GT(readFile(each + "/" + name + ".png").size(), 10000u) << name;
+    // A file that is not a run's table is named, and nothing is drawn.
+    writeFile(folder / "other.csv", "a,b\n1,2\n");
+    ProgramRun bad = runCommand(shellQuoted(script) + " " + shellQuoted(folder / "other.csv"));
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.output.find("cannot read"), std::string::npos) << bad.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "other.png"));
 }
 
 // The same in the computational experiment (both schemes), whose trains run on the work team:

@@ -212,7 +212,7 @@ TEST_F(ExportCommand, InAnEmptyFolderWritesTheSampleItsExportAndTheMaterials) {
     struct Case {
         const char* format;
         const char* file;
-    } cases[] = {{"dc2", "Zarnia.dc2"}, {"dc3", "Zarnia.dc3"}, {"dc3-plating", "Zarnia.dc3"}, {"obj", "Zarnia.obj"}};
+    } cases[] = {{"dc2", "Zarnia.dc2"}, {"dc3", "Zarnia.dc3"}, {"dc3-plating", "Zarnia-plating.dc3"}, {"obj", "Zarnia.obj"}};
     std::string plain;
     for (const Case& c : cases) {
         ProgramRun other = runZarnia(std::string("--export ") + c.format, false);
@@ -227,7 +227,9 @@ TEST_F(ExportCommand, InAnEmptyFolderWritesTheSampleItsExportAndTheMaterials) {
             EXPECT_NE(text.find("21 5\n; Hull plating\n"), std::string::npos);
         }
     }
-    EXPECT_EQ(files().size(), 5u);
+    // The two 3D drawings are two files: the plated one did not replace the other.
+    EXPECT_EQ(read("Zarnia.dc3"), plain);
+    EXPECT_EQ(files().size(), 6u);
 }
 
 TEST_F(ExportCommand, NamedHullIsExportedBesideIt) {
@@ -251,7 +253,9 @@ TEST_F(ExportCommand, FailuresAreReportedWithExitCodeOne) {
     std::ofstream("bad.vsl") << " <no title mark>\n";
     ProgramRun bad = runZarnia("--export obj bad.vsl");
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.output, "zarnia: cannot read hull file bad.vsl\n");
+    EXPECT_EQ(bad.output,
+              "zarnia: cannot read hull file bad.vsl: нет строки заголовка: первая строка данных "
+              "не начинается с байта 0x1E\n");
 
     // An export file that cannot be written (a folder has its name).
     fs::create_directory("Zarnia.dc2");
@@ -277,7 +281,8 @@ TEST_F(ExportCommand, AFullDiskIsReportedWithItsReasonAndLeavesNoPartialFile) {
         EXPECT_EQ(small.run(std::string("--export ") + format + " '" + (small / "Ship.vsl") + "'",
                             out, err),
                   1);
-        std::string written = small / (std::string("Ship.") + (format[0] == 'o' ? "obj" : "dc3"));
+        std::string written =
+            small / (std::string("Ship") + (format[0] == 'o' ? ".obj" : "-plating.dc3"));
         EXPECT_EQ(readFile(err),
                   "zarnia: cannot write " + written + ": " + std::strerror(small.writeError()) +
                       "\n");

@@ -88,6 +88,24 @@ std::vector<std::vector<double>> protocolSummaryOf(const std::string& protocol) 
     return lines;
 }
 
+// The spread lines of the protocol's summary: the RMS after "σ" and the significant value after
+// "⅓", for the heave, roll, pitch and the three accelerations.
+std::vector<std::vector<double>> protocolSpreadsOf(const std::string& protocol) {
+    std::vector<std::vector<double>> lines;
+    std::size_t end = protocol.rfind("успешное завершение");
+    if (end == std::string::npos) return lines;
+    for (const std::string& line : linesOf(protocol.substr(end))) {
+        std::size_t sigma = line.find("} σ "), third = line.find(" ⅓ ");
+        if (sigma == std::string::npos) sigma = line.find("] σ ");
+        if (line.empty() || line[0] != '\t' || sigma == std::string::npos ||
+            third == std::string::npos)
+            continue;
+        lines.push_back({std::stod(line.substr(sigma + std::strlen("} σ "))),
+                         std::stod(line.substr(third + std::strlen(" ⅓ ")))});
+    }
+    return lines;
+}
+
 }  // namespace
 
 TEST(SweepRange, ReadsRangesAndRefusesWhatCannotBeSwept) {
@@ -189,7 +207,8 @@ TEST(Sweep, LinesAreTheSummariesOfSingleBatchRunsWhateverRunsAtATime) {
 
     for (int k = 0; k < 4; ++k) {
         std::vector<double> v = numbersOf(lines[k + 1]);
-        ASSERT_EQ(v.size(), 26u);
+        // Course and speed, three extremes of eight quantities, two spreads of six.
+        ASSERT_EQ(v.size(), 2u + 3 * 8 + 2 * 6);
         EXPECT_EQ(v[0], keys[k][0]);
         EXPECT_EQ(v[1], keys[k][1]);
         // The same run as a batch run with the course and speed in its scenario.
@@ -205,6 +224,21 @@ TEST(Sweep, LinesAreTheSummariesOfSingleBatchRunsWhateverRunsAtATime) {
                 EXPECT_NEAR(v[2 + 3 * q + s], summary[q][s], 0.005 + 1e-9)
                     << "course " << keys[k][0] << ", speed " << keys[k][1] << ", column "
                     << 2 + 3 * q + s;
+        }
+        // The spreads as the protocol gives them: RMS and significant value of the heave, roll,
+        // pitch and the accelerations. Each lies within the record's extremes.
+        std::vector<std::vector<double>> spreads = protocolSpreadsOf(readFile(single.vil));
+        ASSERT_EQ(spreads.size(), 6u) << readFile(single.vil);
+        for (int q = Heave; q < MeasuredCount; ++q) {
+            const std::size_t column = 2 + 3 * MeasuredCount + 2 * (q - Heave);
+            EXPECT_NEAR(v[column], spreads[q - Heave][0], 0.005 + 1e-9) << "column " << column;
+            EXPECT_NEAR(v[column + 1], spreads[q - Heave][1], 0.005 + 1e-9)
+                << "column " << column + 1;
+            const double low = v[2 + 3 * q], mean = v[3 + 3 * q], high = v[4 + 3 * q];
+            EXPECT_GT(v[column], 0) << "column " << column;
+            EXPECT_LE(v[column], std::max(high - mean, mean - low)) << "column " << column;
+            EXPECT_LE(v[column + 1], std::max(high - mean, mean - low) + 1e-6)
+                << "column " << column + 1;
         }
         // A ship that goes finds some speed loss at its start; the roll goes both ways.
         if (keys[k][1] > 0) {

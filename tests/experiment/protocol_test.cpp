@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +18,9 @@
 #include "console/console.h"
 #include "console/text.h"
 #include "experiment/scenario.h"
+#include "experiment/step.h"
 #include "experiment_fixture.h"
+#include "geometry/units.h"
 #include "hull/hull_file.h"
 
 using namespace zarnia;
@@ -222,6 +225,97 @@ TEST(PeakTracking, ConstantAndGrowingOscillations) {
     EXPECT_DOUBLE_EQ(v, 0.12346);
 }
 
+// The spread of a record fed sample by sample as the protocol feeds it: a sine of amplitude A
+// about any mean has the RMS A/√2 and the significant value A; a record whose cycles have the
+// amplitudes 1, 1 and 3 in turn has the significant value 3 (the mean of all its peaks is 5/3)
+// and the RMS √(11/6). 400 samples a period, so that the sampled crests fall short of A by
+// 1 − cos(π/400) at most.
+TEST(Spread, RmsAndSignificantValueOfSyntheticRecords) {
+    struct Case {
+        const char* what;
+        double mean;
+        std::vector<double> amplitudes;  // one per period, in turn
+        double rms, significant;
+    } cases[] = {
+        {"a sine", 0, {1}, 1 / std::sqrt(2.0), 1},
+        {"a sine about a mean", 3, {0.5}, 0.5 / std::sqrt(2.0), 0.5},
+        {"cycles of 1, 1 and 3", 0, {1, 1, 3}, std::sqrt(11.0 / 6), 3},
+        {"a large sine far from zero", 5000, {20}, 20 / std::sqrt(2.0), 20},
+    };
+    constexpr int PerPeriod = 400, Periods = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PeakTracker t;
+        for (int k = 0; k < PerPeriod * Periods; ++k) {
+            const double a = c.amplitudes[(k / PerPeriod) % c.amplitudes.size()];
+            double v = c.mean + a * std::sin(2 * Pi * k / PerPeriod);
+            trackPeak(t, v, true);
+        }
+        const Spread s = spreadOf(t);
+        const double top = *std::max_element(c.amplitudes.begin(), c.amplitudes.end());
+        EXPECT_NEAR(s.rms, c.rms, 1e-4 * top);
+        EXPECT_NEAR(s.significant, c.significant, 1e-4 * top);
+    }
+    // Nothing fed, or a record that never leaves its value, has no spread.
+    PeakTracker none;
+    EXPECT_EQ(spreadOf(none).rms, 0);
+    EXPECT_EQ(spreadOf(none).significant, 0);
+    PeakTracker flat;
+    for (int k = 0; k < 100; ++k) {
+        double v = 2.5;
+        trackPeak(flat, v, true);
+    }
+    EXPECT_EQ(spreadOf(flat).rms, 0);
+    EXPECT_EQ(spreadOf(flat).significant, 0);
+}
+
+// The warm-up leaves the ship's start out of the summary: from rest the speed loss begins at the
+// whole ordered speed, after a minute it is a fraction of it; started at the ordered speed it
+// never comes near it. The protocol says where the summary begins.
+TEST(Spread, WarmupAndStartAtSpeed) {
+    struct Case {
+        const char* what;
+        RunStart start;
+        double lowestTopLoss, highestTopLoss;  // knots
+    } cases[] = {
+        {"from rest, all counted", {0, false}, 11.9, 12.01},
+        {"from rest, the first minute left out", {60, false}, 0, 4},
+        {"at speed", {0, true}, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        QuietConsole console;
+        std::string hull = writeSampleHull(folder, "Ship");
+        writeFile(folder / "Zarnia.vil", "");
+        writeFile(folder / "Ship.vil", "Ship: 90, 12 kn\nTest: extremes speed heave\n");
+        Experiment ex;
+        startExperiment(ex, hull);
+        applyRunStart(ex, c.start);
+        if (c.start.atOrderedSpeed) {
+            EXPECT_DOUBLE_EQ(ex.hull.shipSpeed, ex.hull.orderedSpeed);
+            advance(ex, 0.2);
+            // One sub-step on, the ship has kept its speed and runs east, along the course.
+            EXPECT_NEAR(ex.hull.shipSpeed * KnotsPerMetrePerSecond, 12, 0.05);
+            EXPECT_LT(ex.hull.position.y, -1);
+            EXPECT_NEAR(ex.hull.position.x, 0, 0.05);
+        }
+        runFor(ex, 100);
+        const ProtocolSummary s = protocolSummary(ex.protocol);
+        EXPECT_GE(s[SpeedLoss].highest, c.lowestTopLoss);
+        EXPECT_LE(s[SpeedLoss].highest, c.highestTopLoss);
+        // The summary counts the sub-steps after the warm-up alone.
+        const double subStep = ex.field.timeStep / ex.field.timeDivisor;
+        EXPECT_NEAR(ex.protocol.recordCount, (ex.field.modelTime - c.start.warmupSeconds) / subStep,
+                    2);
+        endExperiment(ex);
+        const std::string text = readFile(folder / "Ship.vil");
+        EXPECT_EQ(text.find("  ⇒ разгон 60\" позади: итоги с этого шага") != std::string::npos,
+                  c.start.warmupSeconds > 0)
+            << text;
+    }
+}
+
 TEST(RecordLines, OnlyThePitchAtItsMaximum) {
     ProtocolRig rig;
     setStep(rig.ex, {0.01, 0.08, 0});
@@ -323,14 +417,22 @@ TEST(ProtocolEnd, SummaryAndTheFileCutAfterIt) {
     ex.field.stepCount = 1;
     ex.protocol.recordCount = 4;
     PeakTracker* t = ex.protocol.trackers;
-    t[SpeedLoss] = {0, 0, -1, 2, 4};
-    t[Yaw] = {0, 0, -2 * Degree, 3 * Degree, 4 * Degree};
-    t[Heave] = {0, 0, -1.5, 1.25, 2};
-    t[Roll] = {0, 0, -10 * Degree, 12 * Degree, 0};
-    t[Pitch] = {0, 0, -4 * Degree, 3 * Degree, 2 * Degree};
-    t[SternAcceleration] = {0, 0, -0.25, 0.3, -0.4};
-    t[MidshipAcceleration] = {0, 0, -0.5, 0.5, 0};
-    t[BowAcceleration] = {0, 0, -1, 1, 0.8};
+    // Extremes and sums alone: no samples for the spread.
+    auto extremes = [](double lowest, double highest, double sum) {
+        PeakTracker k;
+        k.lowest = lowest;
+        k.highest = highest;
+        k.sum = sum;
+        return k;
+    };
+    t[SpeedLoss] = extremes(-1, 2, 4);
+    t[Yaw] = extremes(-2 * Degree, 3 * Degree, 4 * Degree);
+    t[Heave] = extremes(-1.5, 1.25, 2);
+    t[Roll] = extremes(-10 * Degree, 12 * Degree, 0);
+    t[Pitch] = extremes(-4 * Degree, 3 * Degree, 2 * Degree);
+    t[SternAcceleration] = extremes(-0.25, 0.3, -0.4);
+    t[MidshipAcceleration] = extremes(-0.5, 0.5, 0);
+    t[BowAcceleration] = extremes(-1, 1, 0.8);
     finishProtocol(ex);
     EXPECT_EQ(ex.protocol.file, nullptr);
     EXPECT_EQ(readFile(path),
@@ -342,7 +444,14 @@ TEST(ProtocolEnd, SummaryAndTheFileCutAfterIt) {
               "\n\tкилевая качка      ±ψ[°]   -4.00 < +0.50 > +3.00"
               "\n\tускорения по корме {a/g}   -0.25 < -0.10 > +0.30"
               "\n\t[м/с²/g] на миделе {m/g}   -0.50 < +0.00 > +0.50"
-              "\n\t  — —  у форштевня {f/g}   -1.00 < +0.20 > +1.00\n");
+              "\n\t  — —  у форштевня {f/g}   -1.00 < +0.20 > +1.00"
+              "\n\tСКЗ σ и значительные ⅓ (средние трети наибольших пиков):"
+              "\n\tвертикальная качка  ζ[м] σ  0.00  ⅓  0.00"
+              "\n\tбортовая качка      ϑ[°] σ  0.00  ⅓  0.00"
+              "\n\tкилевая качка       ψ[°] σ  0.00  ⅓  0.00"
+              "\n\tускорения по корме {a/g} σ  0.00  ⅓  0.00"
+              "\n\t[м/с²/g] на миделе {m/g} σ  0.00  ⅓  0.00"
+              "\n\t  — —  у форштевня {f/g} σ  0.00  ⅓  0.00\n");
 }
 
 TEST(ProtocolEnd, WithoutRegistrationFlags) {

@@ -244,6 +244,139 @@ TEST(ScenarioLines, NumbersThatAreNotFiniteAreRefusedAndTheSettingsKept) {
     }
 }
 
+// A value with a Latin unit is read as with the Cyrillic one: each pair of lines leaves the same
+// settings. Without the unit "12" would be a Froude number and "800 720" ship lengths.
+TEST(ScenarioLines, LatinUnitsReadAsTheCyrillicOnes) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hullPath = writeSampleHull(folder, "Ship");
+    const char* const pairs[][2] = {
+        {"Sea: 800 720 m", "Море: 800 720 м"},
+        {"Sea: 900 m 750 m", "Море: 900 м 750 м"},
+        {"Wave: 64 m, 5 m, -165 deg", "Волна: 64 м, 5 м, -165"},
+        {"Swell: 8 s, 0.44, 12.5 deg", "Зыбь: 8\", 0.44, 12°30'"},
+        {"Swell: 9 sec, 50%", "Зыбь: 9\", 50%"},
+        {"Surge: 2500 cm, 30 cm, SSW", "Вал: 2500 см, 30 см, SSW"},
+        {"Surge: 120 dm, 5 dm", "Вал: 120 дм, 5 дм"},
+        {"Ship: 90, 12 kn", "Корабль: 90, 12 узл"},
+        {"Ship: , 12 kt", "Корабль: , 12 узл"},
+        {"Ship: , 6 m/s", "Корабль: , 6 м/с"},
+        {"Ship: , , , 0.5 deg, 40 cm", "Корабль: , , , 0°30', 40 см"},
+        {"Ship: , , , 0.5 m, 1.5 m", "Корабль: , , , 0.5 м, 1.5 м"},
+        {"Test: extremes speed heave pitch midship, 1 min", "Эксперимент: больш ход верт кил мид, 1'"},
+        {"Test: all but yaw, 45 s", "Эксперимент: всё кроме рыск, 45\""},
+        {"Test: stern bow roll", "Эксперимент: корм нос борт"},
+    };
+    struct Settings {
+        double length, width, course, speed, trim, h, sample;
+        int flags;
+        TrainSetting trains[3];
+    };
+    auto apply = [&](const char* text) {
+        Experiment ex;
+        EXPECT_TRUE(readHull(ex.hull, hullPath, 0));
+        TrainSetting trains[3] = {DefaultTrainSettings[0], DefaultTrainSettings[1],
+                                  DefaultTrainSettings[2]};
+        std::string line = text;
+        EXPECT_TRUE(scenarioLine(ex, line.data(), trains));
+        const Hull& h = ex.hull;
+        return Settings{ex.field.length, ex.field.width, h.course, h.orderedSpeed, h.trim,
+                        h.metacentricHeight, ex.display.sampleLength, h.recordFlags,
+                        {trains[0], trains[1], trains[2]}};
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair[0]);
+        const Settings latin = apply(pair[0]), cyrillic = apply(pair[1]);
+        EXPECT_DOUBLE_EQ(latin.length, cyrillic.length);
+        EXPECT_DOUBLE_EQ(latin.width, cyrillic.width);
+        EXPECT_DOUBLE_EQ(latin.course, cyrillic.course);
+        EXPECT_DOUBLE_EQ(latin.speed, cyrillic.speed);
+        EXPECT_NEAR(latin.trim, cyrillic.trim, 1e-15);
+        EXPECT_DOUBLE_EQ(latin.h, cyrillic.h);
+        EXPECT_DOUBLE_EQ(latin.sample, cyrillic.sample);
+        EXPECT_EQ(latin.flags, cyrillic.flags);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(latin.trains[k].wavelength, cyrillic.trains[k].wavelength, 1e-9) << k;
+            EXPECT_DOUBLE_EQ(latin.trains[k].steepness, cyrillic.trains[k].steepness) << k;
+            EXPECT_DOUBLE_EQ(latin.trains[k].direction, cyrillic.trains[k].direction) << k;
+        }
+    }
+    // The two lines of the complaint, read as meant.
+    const Settings ship = apply("Ship: 0, 12 kn");
+    EXPECT_NEAR(ship.speed, 12 * 0.5145128831601664, 1e-12);
+    const Settings sea = apply("Sea: 800 720 m");
+    EXPECT_EQ(sea.length, 800);
+    EXPECT_EQ(sea.width, 720);
+    // "km" and "mph" are no units here: a number of ship lengths and a Froude number (limited).
+    EXPECT_DOUBLE_EQ(apply("Wave: 2 km").trains[0].wavelength, 2 * L);
+    EXPECT_DOUBLE_EQ(apply("Ship: , 0.1 mph").speed, 0.1 * FroudeSpeed);
+}
+
+// A value beyond its limits is brought within them, and the line says what it became; the
+// console shows the first such line when no line was refused.
+TEST(ScenarioLines, ClippedValuesAreSaid) {
+    ScratchFolder folder;
+    QuietConsole console;
+    std::string hullPath = writeSampleHull(folder, "Ship");
+    struct Case {
+        const char* line;
+        const char* clipped;  // empty: nothing clipped
+    } cases[] = {
+        {"Ship: 0, 12", "скорость до Fr 0.8 = 54.2 узл"},
+        {"Ship: 0, 60 kn", "скорость до Fr 0.8 = 54.2 узл"},
+        {"Ship: 0, 54 kn", ""},
+        {"Sea: 2 2", "акватория до 494.8×371.1 м (не меньше 4L×3L)"},
+        {"Sea: 100 720 m", "акватория до 494.8×720 м (не меньше 4L×3L)"},
+        {"Sea: 800 720 m", ""},
+        {"Wave: 100 m, 40 m", "крутизна до α=0.999 (высота 11.92 м)"},
+        {"Ship: , , , 10 m", "дифферент до 5.94° (оконечность на осадку)"},
+        {"Ship: , , , -10°", "дифферент до -5.94° (оконечность на осадку)"},
+        {"Ship: , , , , , 7", "модель гидромеханики до 4"},
+        {"Damp: , , 2", "Kv до 1"},
+        {"Test: ход, 5\"", "выборка до 12\""},
+        {"Test: speed, 5 s", "выборка до 12\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Experiment ex;
+        ASSERT_TRUE(readHull(ex.hull, hullPath, 0));
+        TrainSetting trains[3] = {DefaultTrainSettings[0], DefaultTrainSettings[1],
+                                  DefaultTrainSettings[2]};
+        std::string line = c.line, clipped;
+        EXPECT_TRUE(scenarioLine(ex, line.data(), trains, &clipped));
+        EXPECT_EQ(clipped, c.clipped);
+    }
+
+    // From the files: the console's line of notes names the value and the line.
+    writeFile(folder / "Zarnia.vil", "");
+    writeFile(folder / "Ship.vil", "Sea: 800 720 m\nShip: 0, 12\nWave: 100 m, 40 m\n");
+    {
+        Experiment ex;
+        ASSERT_TRUE(readHull(ex.hull, hullPath, 0));
+        ScenarioLines lines;
+        TrainSetting trains[3] = {DefaultTrainSettings[0], DefaultTrainSettings[1],
+                                  DefaultTrainSettings[2]};
+        readScenario(ex, trains, &lines);
+        ASSERT_EQ(lines.clipped.size(), 2u);
+        EXPECT_EQ(consoleText(2, 9, 120).substr(0, 110),
+                  std::string("  >>> ограничено: скорость до Fr 0.8 = 54.2 узл: Ship.vil, строка 2: "
+                              "«Ship: 0, 12» (и ещё строк: 1)")
+                      .substr(0, 110));
+    }
+    // A refused line comes first.
+    writeFile(folder / "Ship.vil", "Ship: 0, 12\nShip: , nan\n");
+    {
+        Experiment ex;
+        ASSERT_TRUE(readHull(ex.hull, hullPath, 0));
+        TrainSetting trains[3] = {DefaultTrainSettings[0], DefaultTrainSettings[1],
+                                  DefaultTrainSettings[2]};
+        readScenario(ex, trains);
+        EXPECT_NE(consoleText(2, 9, 120).find("не число, значение прежнее: Ship.vil, строка 2"),
+                  std::string::npos)
+            << consoleText(2, 9, 120);
+    }
+}
+
 TEST(ScenarioLines, UnitReadersAndCompassPoints) {
     struct UnitCase {
         const char* text;
@@ -254,6 +387,8 @@ TEST(ScenarioLines, UnitReadersAndCompassPoints) {
         {" см x", lengthUnit, 0.01, " x"}, {"дм", lengthUnit, 0.1, ""},
         {"\tм", lengthUnit, 1, ""},        {"мм", lengthUnit, 1, "м"},
         {"km", lengthUnit, 0, nullptr},    {"   ", lengthUnit, 0, nullptr},
+        {" cm x", lengthUnit, 0.01, " x"}, {"dm", lengthUnit, 0.1, ""},
+        {"\tm", lengthUnit, 1, ""},        {"m/s", lengthUnit, 1, "/s"},
         {" ‰", shareUnit, 0.001, ""},      {"%!", shareUnit, 0.01, "!"},
         {"м", shareUnit, 0, nullptr},
     };

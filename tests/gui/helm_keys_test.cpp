@@ -362,7 +362,8 @@ TEST(HelmKeys, ExportMenuWritesTheChosenFormatBesideTheHull) {
         {{SDLK_RETURN}, "Zarnia.obj", "Zarnia.mtl", false},
         {{SDLK_RETURN}, "Zarnia.obj", nullptr, true},
         {{SDLK_DOWN, SDLK_RETURN}, "Zarnia.dc2", nullptr, false},
-        {{SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, "Zarnia.dc3", nullptr, false},
+        {{SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, "Zarnia.dc3", nullptr, false},
+        {{SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, "Zarnia-plating.dc3", nullptr, false},
         {{SDLK_ESCAPE}, nullptr, nullptr, false},
     };
     for (const Case& c : cases) {

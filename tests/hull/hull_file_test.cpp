@@ -190,6 +190,11 @@ TEST_F(HullFileTest, RefusedFileGivesItsReasonAndPrintsNothing) {
     EXPECT_FALSE(readHull(hull, "bad.vsl", 0, &why));
     EXPECT_EQ(hull.hullPath, "bad.vsl");
     EXPECT_FALSE(hull.hullName.has_value());
+    // Without its title line, or without any data line, the reason says so.
+    EXPECT_EQ(why, "нет строки заголовка: первая строка данных не начинается с байта 0x1E");
+    write("comments.vsl", "; only a comment\n\n");
+    EXPECT_FALSE(readHull(hull, "comments.vsl", 0, &why));
+    EXPECT_EQ(why, "нет данных корпуса: файл пуст или из одних комментариев");
     // An absurd count says why.
     write("huge.vsl", "\x1e <X>\n5000000 1\n");
     EXPECT_FALSE(readHull(hull, "huge.vsl", 0, &why));
