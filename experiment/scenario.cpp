@@ -16,6 +16,7 @@
 #include "console/text.h"
 #include "experiment/protocol.h"
 #include "hull/hull_file.h"
+#include "hydro/hydrostatics.h"
 #include "hydro/motion.h"
 #include "geometry/units.h"
 
@@ -388,7 +389,7 @@ bool parseShipLine(Hull& hull, char* text) {
                 break;
             }
             case 5:  // hydromechanics model
-                hull.hydroModel = static_cast<std::uint8_t>(std::clamp(integerField(f), 0, 4));
+                hull.hydroModel = static_cast<std::uint8_t>(std::clamp(integerField(f), 0, HydroModelCount - 1));
                 break;
             default:
                 break;
@@ -448,6 +449,57 @@ bool parseDampLine(Hull& hull, double subStep, char* text) {
     return !result.refused;
 }
 
+namespace {
+
+// A share: a number, or a percentage ("35%"), limited to 0…1; empty text is ignored.
+FieldValue shareField(const char* text, double& target) {
+    char* end;
+    double v = std::strtod(text, &end);
+    if (end == text) return FieldValue::Ignored;
+    if (*skipBlanks(end) == '%') v /= 100;
+    if (!std::isfinite(v)) return FieldValue::Refused;
+    target = std::clamp(v, 0.0, 1.0);
+    return FieldValue::Taken;
+}
+
+}  // namespace
+
+bool parseInertiaLine(Hull& hull, char* text) {
+    LineResult result;
+    StripModel& strips = hull.strips;
+    char* rest = text;
+    int index = 0;
+    for (char* f = nextField(rest); f; f = nextField(rest), ++index) {
+        if (isBlank(f)) continue;
+        switch (index) {
+            case 0: {  // k_xx/B, k_yy/L, k_zz/L: up to three shares separated by blanks
+                double* radii[3] = {&strips.gyration.x, &strips.gyration.y, &strips.gyration.z};
+                char* p = f;
+                for (double* radius : radii) {
+                    p = skipBlanks(p);
+                    if (!*p) break;
+                    char* end = p;
+                    while (*end && *end != ' ' && *end != '\t') ++end;
+                    char keep = *end;
+                    *end = '\0';
+                    result.note(shareField(p, *radius));
+                    *end = keep;
+                    p = end;
+                }
+                break;
+            }
+            case 1:  // roll damping: equivalent ζ at 10°
+                result.note(shareField(f, strips.rollDampingRatio));
+                break;
+            default:
+                break;
+        }
+    }
+    // The strips are made again with the new inertia at the model's next step.
+    strips.ready = false;
+    return !result.refused;
+}
+
 bool parseTestLine(Hull& hull, char* text) {
     static const char* const Words[8] = {"ход", "рыск", "верт", "борт",
                                          "кил", "корм", "мид",  "нос"};
@@ -481,7 +533,7 @@ bool parseTestLine(Hull& hull, char* text) {
 bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]) {
     if (line[0] == ';' || (line[0] == '/' && line[1] == '/')) return true;
     while (byteAt(line) >= 1 && byteAt(line) <= 32) ++line;
-    enum Kind { Sea, Train, Ship, Damp, Test };
+    enum Kind { Sea, Train, Ship, Damp, Test, Inertia };
     struct Keyword {
         const char* word;
         Kind kind;
@@ -504,6 +556,8 @@ bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]) {
         {"Damp:", Damp, 0},
         {"Эксперимент:", Test, 0},
         {"Test:", Test, 0},
+        {"Инерция:", Inertia, 0},
+        {"Inertia:", Inertia, 0},
     };
     bool read = true;
     for (const Keyword& k : Keywords) {
@@ -526,6 +580,9 @@ bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3]) {
                 break;
             case Test:
                 read = parseTestLine(ex.hull, text) && read;
+                break;
+            case Inertia:
+                read = parseInertiaLine(ex.hull, text) && read;
                 break;
         }
     }

@@ -52,6 +52,12 @@ bool parseShipLine(Hull& hull, char* text);
 bool parseDampLine(Hull& hull, double subStep, char* text);
 // "Эксперимент:"/"Test:" — registration words and the length of the kinematic sample.
 bool parseTestLine(Hull& hull, char* text);
+// "Инерция:"/"Inertia:" — the radii of gyration k_xx (a share of the breadth), k_yy and k_zz
+// (shares of the length), each a number or a percentage, 0 for the displaced water's inertia;
+// then the roll damping as its equivalent share of critical damping at 10° of roll, 0 for the
+// estimate from the hull's form. Read by the strip-theory model (5); shares beyond 0…1 are
+// limited to it.
+bool parseInertiaLine(Hull& hull, char* text);
 
 // One scenario line as read from a file (trailing blanks already cut): skips comments, compares
 // the keywords and calls every parser that matches. The trains' values go to settings.

@@ -11,6 +11,7 @@
 #include "geometry/vector.h"
 #include "hull/point_list.h"
 #include "hull/shell.h"
+#include "hull/strip_model.h"
 
 namespace zarnia {
 
@@ -106,6 +107,9 @@ struct Hull : Base {
     // motion step bounds them): position; linear velocity of the rotation centre (hull axes);
     // (heel, trim, yaw); angular velocity (hull axes); (speed, course, sea level).
     PointList track, velocities, attitudes, rotations, courseLog;
+
+    // ---- Strip theory (hydromechanics model 5) ----
+    StripModel strips;
 };
 
 }  // namespace zarnia
