@@ -55,6 +55,29 @@ std::vector<SectionPoint> frameSection(const PointList& frame) {
     return s;
 }
 
+// The half-contour with its long pieces cut into equal parts, so that the contour has about
+// ContourPieces pieces of similar length: a frame of few points (a box's three) would otherwise
+// carry one constant source along a whole side, and the method needs a dozen or more.
+constexpr int ContourPieces = 24;
+HalfContour refined(const HalfContour& c) {
+    double total = 0;
+    for (std::size_t i = 1; i < c.size(); ++i)
+        total += std::hypot(c[i].y - c[i - 1].y, c[i].z - c[i - 1].z);
+    if (!(total > 0)) return c;
+    const double longest = total / ContourPieces;
+    HalfContour r{c.front()};
+    for (std::size_t i = 1; i < c.size(); ++i) {
+        double length = std::hypot(c[i].y - c[i - 1].y, c[i].z - c[i - 1].z);
+        int parts = std::max(1, static_cast<int>(std::ceil(length / longest - 1e-9)));
+        for (int k = 1; k < parts; ++k) {
+            double f = static_cast<double>(k) / parts;
+            r.push_back({c[i - 1].y + f * (c[i].y - c[i - 1].y), c[i - 1].z + f * (c[i].z - c[i - 1].z)});
+        }
+        r.push_back(c[i]);
+    }
+    return r;
+}
+
 // a33 and b33 (per ρ) of one section at ω: the close-fit method, or, for a contour it refuses,
 // the Lewis form's high-frequency added mass without damping.
 void sectionCoefficients(const ImmersedSection& s, double omega, double& a33, double& b33) {
@@ -123,6 +146,7 @@ void prepareStrips(Hull& hull) {
         } catch (const std::invalid_argument&) {
             continue;
         }
+        is.halfContour = refined(is.halfContour);
         cuts.push_back({hull.frameX[j], is});
     }
     std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.x < b.x; });

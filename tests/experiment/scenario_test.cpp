@@ -103,7 +103,23 @@ TEST(ScenarioLines, TheTableOfLinesAgainstAKnownHull) {
          [](const Applied& a) { EXPECT_NEAR(a.ex.hull.metacentricHeight, 0.05 * B, 1e-12); }},
         {"Ship: , , , , 40 см",
          [](const Applied& a) { EXPECT_NEAR(a.ex.hull.metacentricHeight, 0.4, 1e-12); }},
-        {"Ship: , , , , , 7", [](const Applied& a) { EXPECT_EQ(a.ex.hull.hydroModel, 4); }},
+        {"Ship: , , , , , 5", [](const Applied& a) { EXPECT_EQ(a.ex.hull.hydroModel, 5); }},
+        {"Ship: , , , , , 7", [](const Applied& a) { EXPECT_EQ(a.ex.hull.hydroModel, 5); }},
+        {"Инерция: 0.35 26% 0.25, 0.08",
+         [](const Applied& a) {
+             EXPECT_EQ(a.ex.hull.strips.gyration, (Point{0.35, 0.26, 0.25}));
+             EXPECT_DOUBLE_EQ(a.ex.hull.strips.rollDampingRatio, 0.08);
+         }},
+        {"Inertia: 0.4",  // the rest as it was
+         [](const Applied& a) {
+             EXPECT_EQ(a.ex.hull.strips.gyration, (Point{0.4, 0, 0}));
+             EXPECT_EQ(a.ex.hull.strips.rollDampingRatio, 0);
+         }},
+        {"Инерция: 3 -1, 150%",  // shares beyond 0…1 are limited to it
+         [](const Applied& a) {
+             EXPECT_EQ(a.ex.hull.strips.gyration, (Point{1, 0, 0}));
+             EXPECT_EQ(a.ex.hull.strips.rollDampingRatio, 1);
+         }},
         {"Ship: , , , , , -1", [](const Applied& a) { EXPECT_EQ(a.ex.hull.hydroModel, 0); }},
         {"Корабль: NW, , , 1°",  // and the ship is placed by the new course and trim
          [](const Applied& a) {
@@ -216,6 +232,11 @@ TEST(ScenarioLines, NumbersThatAreNotFiniteAreRefusedAndTheSettingsKept) {
         {"Зыбь: 100 м, nan", [](const Applied& a) { EXPECT_EQ(a.trains[1].steepness, 0.44); }},
         {"Вал: , , , inf", [](const Applied& a) { EXPECT_EQ(a.ex.field.trains[2].lead, 0); }},
         {"Sea: nan 900 м", [](const Applied& a) { EXPECT_EQ(a.ex.field.width, 720); }},
+        {"Inertia: 0.3 nan 0.2, 0.05",
+         [](const Applied& a) {
+             EXPECT_EQ(a.ex.hull.strips.gyration, (Point{0.3, 0, 0.2}));
+             EXPECT_EQ(a.ex.hull.strips.rollDampingRatio, 0.05);
+         }},
         {"Damp: 0.3 nan, 0.1 0.2 inf, nan",
          [](const Applied& a) {
              EXPECT_EQ(a.ex.hull.linearDamping, (Point{0.1, 0.8, 0.6}));
