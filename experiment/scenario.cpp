@@ -292,6 +292,18 @@ bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting
             case 3:  // lead of the front, in wavelengths
                 result.note(take(std::strtod(f, nullptr), train.lead));
                 break;
+            case 4: {  // the form of the waves: regular, or in groups
+                char* word = skipBlanks(f);
+                if (startsWith(word, "регуляр") || startsWith(word, "regular") ||
+                    startsWith(word, "1"))
+                    train.regular = true;
+                else if (startsWith(word, "групп") || startsWith(word, "group") ||
+                         startsWith(word, "0"))
+                    train.regular = false;
+                else
+                    result.refuse();
+                break;
+            }
             default:
                 break;
         }

@@ -42,7 +42,9 @@ char* compassPoint(char* text, double& degrees);
 bool parseSeaLine(Field& field, const Hull& hull, char* text);
 // "Волна"/"Wave:" and the other two trains — text beginning with ":", then wavelength (metres,
 // ship lengths or a period), height (metres, shares of the draught, or the steepness itself),
-// direction (a compass point or degrees), lead. Only collects λ, α, A into setting.
+// direction (a compass point or degrees), lead, form ("регулярная"/"regular" or 1 for a regular
+// train, "группы"/"groups" or 0 for wave groups). Collects λ, α, A into setting; the lead and
+// the form go into the train itself.
 bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting& setting);
 // "Корабль:"/"Ship:" — course, speed, draught, trim, metacentric height, hydromechanics model;
 // re-reads the hull at a new draught and places the ship.

@@ -71,6 +71,17 @@ TEST(ScenarioLines, TheTableOfLinesAgainstAKnownHull) {
              EXPECT_DOUBLE_EQ(a.ex.field.trains[2].lead, 2);
              EXPECT_DOUBLE_EQ(a.trains[2].wavelength, 160);
          }},
+        {"Вал: 120 м, 2 м, Nord, , регулярная",
+         [](const Applied& a) {
+             EXPECT_TRUE(a.ex.field.trains[2].regular);
+             EXPECT_FALSE(a.ex.field.trains[0].regular);
+             EXPECT_NEAR(a.trains[2].steepness, 8.377580409572781 * 2 / 120, 1e-12);
+         }},
+        {"Wave: 120 м, , , , regular",
+         [](const Applied& a) { EXPECT_TRUE(a.ex.field.trains[0].regular); }},
+        {"Зыбь: , , , , 1", [](const Applied& a) { EXPECT_TRUE(a.ex.field.trains[1].regular); }},
+        {"Зыбь: , , , , группы",
+         [](const Applied& a) { EXPECT_FALSE(a.ex.field.trains[1].regular); }},
         {"Волна 100 м", [](const Applied& a) { EXPECT_DOUBLE_EQ(a.trains[0].wavelength, 64); }},
         {"Зыбь: , , Nxyz", [](const Applied& a) { EXPECT_DOUBLE_EQ(a.trains[1].direction, 160); }},
         {"Ship: Ost, 12 узл",
@@ -231,6 +242,7 @@ TEST(ScenarioLines, NumbersThatAreNotFiniteAreRefusedAndTheSettingsKept) {
          }},
         {"Зыбь: 100 м, nan", [](const Applied& a) { EXPECT_EQ(a.trains[1].steepness, 0.44); }},
         {"Вал: , , , inf", [](const Applied& a) { EXPECT_EQ(a.ex.field.trains[2].lead, 0); }},
+        {"Вал: , , , , wavy", [](const Applied& a) { EXPECT_FALSE(a.ex.field.trains[2].regular); }},
         {"Sea: nan 900 м", [](const Applied& a) { EXPECT_EQ(a.ex.field.width, 720); }},
         {"Inertia: 0.3 nan 0.2, 0.05",
          [](const Applied& a) {
