@@ -4,19 +4,22 @@
 // the free surface; its added mass a33(ω) and wave damping b33(ω) per unit length come from the
 // close-fit source method on the frame's own immersed polyline (Frank 1967; section_coefficients).
 // After Salvesen, Tuck & Faltinsen (1970), the vertical force on the strip at x of a ship moving
-// ahead at speed U is that of the section in the relative vertical velocity of hull and water,
-//   v(x, t) = ż + ξθ̇ − w(x, t),        ξ the lever of the station about the gravity centre,
+// ahead at speed U is that of the section in the relative vertical velocity of hull and water.
+// With the hull's vertical displacement ζ(x, t) = z + ξθ (ξ the lever of the station about the
+// gravity centre, θ here the rise of the bow) and D/Dt = ∂/∂t − U ∂/∂x (x forward, hull axes) the
+// derivative that follows the water passing the hull,
+//   v(x, t) = Dζ/Dt − w = ż + ξθ̇ − Uθ − w(x, t),
 // w the vertical orbital velocity of the waves at the section's mean depth (the e^(kz) decay of
-// the linear wave), seen by a section that the water passes at the speed U:
-//   f(x) = −D/Dt (a33 v) − b33 v,       D/Dt = ∂/∂t − U ∂/∂x   (x forward, hull axes)
+// the linear wave). −Uθ is the hull's slope seen by the passing water. The force per length is
+//   f(x) = −D/Dt (a33 v) − b33 v
 //        = −a33 (∂v/∂t) + U ∂(a33 v)/∂x − b33 v.
-// ∂v/∂t splits into the body's acceleration z̈ + ξθ̈ and −∂w/∂t. An added-mass force on the
+// ∂v/∂t splits into the body's acceleration z̈ + ξθ̈, −Uθ̇ and −∂w/∂t. An added-mass force on the
 // body's acceleration, taken from the last step, feeds back on itself (a mass larger than the
 // ship's turns the explicit step unstable), so that part goes to the mass side:
 //   (m + A33) z̈ + A35 θ̈ = Fz,   A35 z̈ + (I55 + A55) θ̈ = M5,
 //   A33 = Σ a33Δx, A35 = Σ ξ a33Δx, A55 = Σ ξ² a33Δx,
 // Fz and M5 holding the hydrostatic and Froude–Krylov sums of the pressure pass and the rest of
-// the strip forces, a33 ∂w/∂t + U ∂(a33 v)/∂x − b33 v (the wave's acceleration at the strip, the
+// the strip forces, a33 (∂w/∂t + Uθ̇) + U ∂(a33 v)/∂x − b33 v (the wave's acceleration at the strip, the
 // speed terms with U·da33/dx among them, and the radiation damping). Integrated along the hull
 // the speed term gives U·(a33 v) at the ends (zero at a fine bow and stern, not at a transom) in
 // heave and −U∫a33 v dx in pitch: the speed couplings of Salvesen–Tuck–Faltinsen.
@@ -300,6 +303,9 @@ StripMotion stripMotion(Hull& hull, const Field& field, const Point& velocity,
 
     // The strips: relative vertical velocity v, the wave's vertical velocity w and its rate, the
     // lever d (vertical velocity of the station per unit pitch rate, ±ξ).
+    // The slope of the hull's centreline (rise per length forward) and its rate of change.
+    const double slope = hullX.z / std::max(std::hypot(hullX.x, hullX.y), 1e-9);
+    const double slopeRate = cross(omega, hullX).z;
     const std::size_t n = s.sections.size();
     const bool waves = field.seaModel() != 0;
     const WaveInstant now = field.instant(h.position);
@@ -316,18 +322,25 @@ StripMotion stripMotion(Hull& hull, const Field& field, const Point& velocity,
         double body = velocityG.z + cross(omega, p - G).z;
         double orbital = 0;
         if (waves) {
-            // The particle whose mean position is the station at the section's mean depth: the
-            // trains' decay takes twice the label's depth (see trainDisplacement).
-            Point label{p.x, p.y, sec.meanDepth / 2}, v;
-            seaMotion(field, now, label, v);
-            orbital = v.z;
+            // The particle whose mean position is the station at the section's mean depth: a
+            // grouped train's decay takes twice the label's depth, a regular train's the depth
+            // itself (see trainDisplacement).
+            for (const WaveTrain& train : field.trains) {
+                Point label{p.x, p.y, train.regular ? sec.meanDepth : sec.meanDepth / 2}, v;
+                trainMotion(train, now, label, v);
+                orbital += v.z;
+            }
         }
         double& last = s.orbitalVelocity[i];
         double rate = std::isfinite(last) && dt > 0 ? (orbital - last) / dt : 0;
         last = orbital;
         double d = cross(pitchAxis, p - G).z;
-        double v = body - orbital;
-        double f = sec.a33 * rate - sec.b33 * v;  // wave acceleration and radiation damping
+        // The water passing along the hull at U sees the section sink at U times the hull's
+        // slope: v is D/Dt of the relative displacement, not the body's velocity alone.
+        double v = body - U * slope - orbital;
+        // −a33·∂v/∂t less the body's acceleration (on the mass side): the wave's acceleration
+        // and the slope's rate of change; then the radiation damping.
+        double f = sec.a33 * (rate + U * slopeRate) - sec.b33 * v;
         fz += f * sec.weight;
         m5 += d * f * sec.weight;
         a35 += d * sec.a33 * sec.weight;
