@@ -261,8 +261,8 @@ RollDamping rollDamping(const Hull& hull, double speed) {
     double K = U > 0 ? 0.04 * omega * L / U : 0;
     double fade = U > 0 ? K * K / (1 + K * K) : 1;
     double eddy = 0.5 * L * T * T * T * T * RoundBilge * fade;
-    // Lift of the hull moving ahead.
-    // The midship coefficient of the fullest section decides how much the bilge adds.
+    // Lift of the hull moving ahead; the midship coefficient of the fullest section decides how
+    // much the bilge adds.
     double Cm = 0, fullest = 0;
     for (const StripSection& sec : s.sections)
         if (sec.area > fullest && sec.beam > 0 && sec.draught > 0)
@@ -312,10 +312,9 @@ StripMotion stripMotion(Hull& hull, const Field& field, const Point& velocity,
     if (s.orbitalVelocity.size() != n) s.orbitalVelocity.assign(n, std::nan(""));
     double fz = 0, m5 = 0, a35 = 0, a55 = 0;
     // a33·v at each station, for the speed term's slope along the hull.
-    thread_local std::vector<double> carried, lever, relative;
+    thread_local std::vector<double> carried, lever;
     carried.resize(n);
     lever.resize(n);
-    relative.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const StripSection& sec = s.sections[i];
         Point p = toGlobal(h, {sec.x, 0, sec.meanDepth});
@@ -347,7 +346,6 @@ StripMotion stripMotion(Hull& hull, const Field& field, const Point& velocity,
         a55 += d * d * sec.a33 * sec.weight;
         carried[i] = sec.a33 * v;
         lever[i] = d;
-        relative[i] = v;
     }
     // The speed term U ∂(a33 v)/∂x, the slope by central differences (one-sided at the ends).
     for (std::size_t i = 0; i < n && U != 0; ++i) {
