@@ -1,6 +1,9 @@
 #include "app/rao.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -313,6 +316,48 @@ bool drawPlots(const fs::path& dir) {
     return true;
 }
 
+// DIR/lock held alone while the tool's runs write into DIR and the table is made, so that two
+// runs of the tool (or a sweep) into one folder at once do not mix their files. Released when the
+// process ends. A file system that cannot lock is said and does not stop the tool.
+class RaoFolderLock {
+  public:
+    RaoFolderLock() = default;
+    RaoFolderLock(const RaoFolderLock&) = delete;
+    RaoFolderLock& operator=(const RaoFolderLock&) = delete;
+    ~RaoFolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // False after saying why on the error stream.
+    bool take(const fs::path& dir) {
+        const fs::path path = dir / "lock";
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            std::fprintf(stderr, "zarnia: cannot open %s: %s; no run is started\n", path.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        int result;
+        while ((result = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (result == 0) return true;
+        if (errno != EWOULDBLOCK) {
+            std::fprintf(stderr,
+                         "zarnia: cannot lock %s: %s; another run into %s at the same time would "
+                         "not be noticed\n",
+                         path.c_str(), std::strerror(errno), dir.c_str());
+            return true;
+        }
+        std::fprintf(stderr,
+                     "zarnia: %s is in use by another run of the RAO tool or a sweep (%s); no run "
+                     "is started\n",
+                     dir.c_str(), path.c_str());
+        return false;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
 // A started run.
 struct Running {
     std::size_t index;
@@ -361,6 +406,8 @@ int runRao(const RaoOptions& given) {
     const fs::path dir = options.outDir;
     const fs::path runsDir = dir / RunsFolder;
     if (!makeFolder(runsDir)) return 1;
+    RaoFolderLock lock;
+    if (!lock.take(dir)) return 1;
     // A line left from an earlier run must not stand in for one of these that fails.
     for (double v : values) {
         std::error_code error;

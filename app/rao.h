@@ -83,11 +83,11 @@ bool raoTiming(const std::string& hullPath, double lambdaOverL, double steepness
 // when interrupted.
 int runRaoPart(const RaoOptions& options);
 
-// `--rao …`: the runs N at a time as processes, one progress line per finished run on the error
-// stream, then DIR/rao.csv and the plots. A range whose runs SECONDS cannot fit is refused before
-// anything runs (exit code 2, naming the seconds needed). Ctrl+C (or SIGTERM) stops after the runs
-// in progress, a second one stops those too (exit code 3, no rao.csv). Exit code 0, 1 when a run
-// fails or a file cannot be written.
+// `--rao …`: DIR held (DIR/lock), then the runs N at a time as processes, one progress line per
+// finished run on the error stream, then DIR/rao.csv of the runs that finished and the plots. A
+// range whose runs SECONDS cannot fit is refused before anything runs (exit code 2, naming the
+// seconds needed). Ctrl+C (or SIGTERM) stops after the runs in progress, a second one stops those
+// too (exit code 3). Exit code 0, 1 when DIR is in use, a run fails or a file cannot be written.
 int runRao(const RaoOptions& options);
 
 }  // namespace zarnia
