@@ -46,6 +46,11 @@ constexpr std::size_t MaxRaoRunBytes = 1 << 16;
 // The train the regular waves are made of; the other two are off.
 constexpr int RegularTrain = Swell;
 
+// λ/L for people: a range's values carry rounding (0.1 + 2·0.1 is 0.30000000000000004).
+std::string shownRatio(double lambdaOverL) {
+    return format("%.6g", lambdaOverL);
+}
+
 std::string runFileName(double lambdaOverL) {
     return "lambda_" + numberText(lambdaOverL) + ".csv";
 }
@@ -106,7 +111,7 @@ std::string raoCsvHeader() {
 }
 
 std::string raoCsvLine(const RaoPoint& p) {
-    return numberText(p.lambdaOverL) +
+    return shownRatio(p.lambdaOverL) +
            format(",%.4f,%.4f,%.6f,%.6f,%.6f,%.6f,%.2f,%.2f\n", p.wavelength, p.speed,
                   p.encounterFrequency, p.heave, p.pitch, p.roll, p.heavePhase, p.pitchPhase);
 }
@@ -228,7 +233,7 @@ int runRaoPart(const RaoOptions& options) {
         if (!raoRun(options.hullPath, lambdaOverL, options.seconds, options.steepness, point,
                     why)) {
             if (stopSignals != 0) return InterruptedExitCode;
-            std::fprintf(stderr, "zarnia: λ/L %s: %s\n", numberText(lambdaOverL).c_str(),
+            std::fprintf(stderr, "zarnia: λ/L %s: %s\n", shownRatio(lambdaOverL).c_str(),
                          why.c_str());
             return 1;
         }
@@ -386,7 +391,7 @@ int runRao(const RaoOptions& given) {
             RaoTiming timing;
             std::string why;
             if (!raoTiming(hull, v, options.steepness, timing, why)) {
-                std::fprintf(stderr, "zarnia: --rao: λ/L %s: %s\n", numberText(v).c_str(),
+                std::fprintf(stderr, "zarnia: --rao: λ/L %s: %s\n", shownRatio(v).c_str(),
                              why.c_str());
                 return 2;
             }
@@ -397,7 +402,7 @@ int runRao(const RaoOptions& given) {
                          "zarnia: --rao: --batch %s s is too short: at λ/L %s the fit needs %d "
                          "encounter periods after the start transient; --batch needs at least "
                          "%.0f s\n",
-                         numberText(options.seconds).c_str(), numberText(worst).c_str(),
+                         numberText(options.seconds).c_str(), shownRatio(worst).c_str(),
                          RaoFitPeriods, std::ceil(needed));
             return 2;
         }
@@ -421,8 +426,8 @@ int runRao(const RaoOptions& given) {
     std::fprintf(stderr,
                  "zarnia: RAOs of %zu wavelengths (λ/L %s to %s) in regular head seas of "
                  "steepness 1/%.4g, %s s each, %d at a time, into %s\n",
-                 values.size(), numberText(values.front()).c_str(),
-                 numberText(values.back()).c_str(), 1 / options.steepness,
+                 values.size(), shownRatio(values.front()).c_str(),
+                 shownRatio(values.back()).c_str(), 1 / options.steepness,
                  numberText(options.seconds).c_str(), jobs, dir.c_str());
     const auto started = std::chrono::steady_clock::now();
     std::vector<Running> running;
@@ -469,11 +474,11 @@ int runRao(const RaoOptions& given) {
         if (code == 0) {
             finished[it->index] = true;
             std::fprintf(stderr, "zarnia: λ/L %s: %.1f s, %zu runs left\n",
-                         numberText(v).c_str(), wall, left);
+                         shownRatio(v).c_str(), wall, left);
         } else {
             if (!(stopSignals > 1 && code == InterruptedExitCode)) failed = true;
             std::fprintf(stderr, "zarnia: λ/L %s: %s (exit code %d), %zu runs left\n",
-                         numberText(v).c_str(),
+                         shownRatio(v).c_str(),
                          code == InterruptedExitCode ? "stopped" : "failed", code, left);
         }
         running.erase(it);
