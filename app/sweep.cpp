@@ -77,6 +77,8 @@ constexpr Column Columns[MeasuredCount] = {
     {"midship_acc", "g"},  {"bow_acc", "g"},
 };
 
+}  // namespace
+
 volatile std::sig_atomic_t stopSignals = 0;
 
 extern "C" void onStopSignal(int) {
@@ -99,6 +101,8 @@ void releaseStopSignals() {
     std::signal(SIGTERM, SIG_DFL);
 }
 
+namespace {
+
 // A whole text that reads as a finite number.
 bool finiteNumber(const std::string& text, double& number) {
     if (text.empty()) return false;
@@ -106,6 +110,8 @@ bool finiteNumber(const std::string& text, double& number) {
     number = std::strtod(text.c_str(), &end);
     return *end == '\0' && std::isfinite(number);
 }
+
+}  // namespace
 
 // The content of a regular file of at most maxBytes, or false with the reason. A FIFO or a device
 // is refused without being read: it could block or never end.
@@ -180,6 +186,8 @@ bool writeOrSay(const fs::path& path, const std::string& text) {
     return failure == 0;
 }
 
+namespace {
+
 // The standard output's lines flushed, or false after saying why.
 bool flushOutput() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
@@ -187,12 +195,16 @@ bool flushOutput() {
     return false;
 }
 
+}  // namespace
+
 // This program's own file, for the runs it starts and the lines it prints.
 std::string ownProgram() {
     std::error_code error;
     fs::path self = fs::read_symlink("/proc/self/exe", error);
     return error ? std::string("zarnia") : self.string();
 }
+
+namespace {
 
 // The hull of a sweep, read once before the runs start: the file named (".vsl" added to a name
 // without it), or Zarnia.vsl, written from the sample hull when absent. Its absolute path, so
@@ -210,6 +222,8 @@ std::string sweepHull(const std::string& hullPath, double& length) {
     return error ? hull.hullPath : absolute.lexically_normal().string();
 }
 
+}  // namespace
+
 // The number of processors this process may run on.
 int processorCount() {
     cpu_set_t set;
@@ -217,6 +231,8 @@ int processorCount() {
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<int>(n) : 1;
 }
+
+namespace {
 
 struct RunKey {
     double course, speed;
@@ -250,13 +266,14 @@ void warnSpeedLimit(const SweepOptions& options, double length) {
         }
 }
 
-// The plotting script: beside the program (tools/), one folder up (the program in a build folder
+}  // namespace
+
+// A script of tools/: beside the program (tools/), one folder up (the program in a build folder
 // of the source tree), or where an installation puts it.
-std::string plotScript() {
+std::string toolScript(const char* name) {
     fs::path dir = fs::path(ownProgram()).parent_path();
     for (const fs::path& candidate :
-         {dir / "tools" / "plot_sweep.py", dir / ".." / "tools" / "plot_sweep.py",
-          dir / ".." / "share" / "zarnia" / "plot_sweep.py"}) {
+         {dir / "tools" / name, dir / ".." / "tools" / name, dir / ".." / "share" / "zarnia" / name}) {
         std::error_code error;
         if (fs::is_regular_file(candidate, error)) return candidate.lexically_normal().string();
     }
@@ -282,12 +299,14 @@ int runAndWait(const std::string& program, const std::vector<std::string>& args,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+namespace {
+
 // The polar diagrams of DIR/sweep.csv by tools/plot_sweep.py, with the system's Python first (the
 // one the set-up gives matplotlib), then the one on the PATH. When they are not drawn the reason
 // is said.
 enum class Diagrams { Drawn, Unavailable, Failed };
 Diagrams drawDiagrams(const fs::path& dir) {
-    std::string script = plotScript();
+    std::string script = toolScript("plot_sweep.py");
     if (script.empty()) {
         std::fprintf(stderr,
                      "zarnia: the polar diagrams are not drawn: tools/plot_sweep.py is not found "
@@ -824,6 +843,8 @@ double runMemory(const std::string& hull, double& nodes) {
     return procKilobytes("/proc/self/status", "VmHWM") + nodes * SweepBytesPerSeaNode;
 }
 
+}  // namespace
+
 void quietAlert(const char* text, bool) {
     std::fprintf(stderr, "zarnia: %s\n", text);
 }
@@ -839,12 +860,16 @@ bool makeFolder(const fs::path& dir) {
     return true;
 }
 
+namespace {
+
 // A started run: its key and process.
 struct Running {
     std::size_t index;
     pid_t pid;
     std::chrono::steady_clock::time_point start;
 };
+
+}  // namespace
 
 // Starts one run as a process of its own: no terminal input or console output, its own process
 // group (Ctrl+C at the terminal reaches the sweep, which lets the run finish), SIGINT and SIGTERM
@@ -885,13 +910,11 @@ pid_t startRun(const std::string& program, const std::vector<std::string>& args)
     return pid;
 }
 
-}  // namespace
-
 bool parseSweepRange(const char* text, const char* what, const char* unit, SweepRange& range,
-                     std::string& error) {
+                     std::string& error, const char* option) {
     std::string whole = text;
     auto fail = [&](const std::string& why) {
-        error = std::string("--sweep: the ") + what + " range \"" + whole + "\" " + why;
+        error = std::string(option) + ": the " + what + " range \"" + whole + "\" " + why;
         return false;
     };
     std::vector<std::string> parts;

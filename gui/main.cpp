@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/batch.h"
+#include "app/rao.h"
 #include "app/startup.h"
 #include "app/sweep.h"
 #include "console/memory.h"
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
             if (line.plan) return planSweep(sweep);
             if (line.part) return runSweepPart(sweep);
             return runSweep(sweep);
+        }
+        case CommandLine::Action::Rao: {
+            RaoOptions rao{line.wavelengths, line.batchSeconds, line.steepness, line.jobs,
+                           line.outDir, line.hullPath};
+            return line.part ? runRaoPart(rao) : runRao(rao);
         }
         case CommandLine::Action::Collect:
             return collectSweep(line.collectDir);
