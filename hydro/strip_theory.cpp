@@ -48,6 +48,7 @@ namespace {
 
 constexpr double KinematicViscosity = 1.19e-6;  // sea water at 15 °C, m²/s
 constexpr int FrequencyRounds = 3;
+constexpr std::size_t MostStrips = 101;
 constexpr double MaxRotationRate = 0.5235987755982988;  // π/6 rad/s, as in the other models
 
 // The frame j as a section: (half-breadth, height) in hull axes.
@@ -61,12 +62,63 @@ std::vector<SectionPoint> frameSection(const PointList& frame) {
 // The half-contour with its long pieces cut into equal parts, so that the contour has about
 // ContourPieces pieces of similar length: a frame of few points (a box's three) would otherwise
 // carry one constant source along a whole side, and the method needs a dozen or more.
+// A contour of more than MostContourPieces pieces (a scanned frame of hundreds of points) is
+// resampled to about that many pieces instead: the method's work grows with the cube of the
+// pieces, and a few dozen give the coefficients to a fraction of a per cent. The corners (a turn
+// of more than 10°: a bilge, a chine, the keel) are kept, the runs between them cut into equal
+// parts in proportion to their lengths.
 constexpr int ContourPieces = 24;
+constexpr int MostContourPieces = 40;
+double pieceLength(const HalfContour& c, std::size_t i) {
+    return std::hypot(c[i].y - c[i - 1].y, c[i].z - c[i - 1].z);
+}
+// The points first+1 … last of c's run from first to last, as `parts` pieces of equal arc length.
+void appendRun(const HalfContour& c, std::size_t first, std::size_t last, int parts,
+               HalfContour& out) {
+    double total = 0;
+    for (std::size_t i = first + 1; i <= last; ++i) total += pieceLength(c, i);
+    double along = 0;  // arc length at the start of piece i
+    std::size_t i = first + 1;
+    for (int k = 1; k < parts; ++k) {
+        double target = total * k / parts;
+        double length = pieceLength(c, i);
+        while (i < last && along + length < target) {
+            along += length;
+            ++i;
+            length = pieceLength(c, i);
+        }
+        double f = length > 0 ? std::clamp((target - along) / length, 0.0, 1.0) : 0;
+        out.push_back({c[i - 1].y + f * (c[i].y - c[i - 1].y), c[i - 1].z + f * (c[i].z - c[i - 1].z)});
+    }
+    out.push_back(c[last]);
+}
+HalfContour resampled(const HalfContour& c, double total) {
+    std::vector<std::size_t> corners{0};
+    const double turn = std::cos(10 * Pi / 180);
+    for (std::size_t i = 1; i + 1 < c.size(); ++i) {
+        double ay = c[i].y - c[i - 1].y, az = c[i].z - c[i - 1].z;
+        double by = c[i + 1].y - c[i].y, bz = c[i + 1].z - c[i].z;
+        double a = std::hypot(ay, az), b = std::hypot(by, bz);
+        if (a > 0 && b > 0 && (ay * by + az * bz) / (a * b) < turn) corners.push_back(i);
+    }
+    corners.push_back(c.size() - 1);
+    // A rough scan turns everywhere: then the whole contour is one run.
+    if (corners.size() > MostContourPieces / 2) corners = {0, c.size() - 1};
+    HalfContour r{c.front()};
+    for (std::size_t k = 1; k < corners.size(); ++k) {
+        double length = 0;
+        for (std::size_t i = corners[k - 1] + 1; i <= corners[k]; ++i) length += pieceLength(c, i);
+        int parts = std::max(1, static_cast<int>(std::lround(MostContourPieces * length / total)));
+        appendRun(c, corners[k - 1], corners[k], parts, r);
+    }
+    return r;
+}
 HalfContour refined(const HalfContour& c) {
     double total = 0;
     for (std::size_t i = 1; i < c.size(); ++i)
         total += std::hypot(c[i].y - c[i - 1].y, c[i].z - c[i - 1].z);
     if (!(total > 0)) return c;
+    if (c.size() > MostContourPieces + 1) return resampled(c, total);
     const double longest = total / ContourPieces;
     HalfContour r{c.front()};
     for (std::size_t i = 1; i < c.size(); ++i) {
@@ -140,9 +192,16 @@ void prepareStrips(Hull& hull) {
         ImmersedSection section;
     };
     std::vector<Cut> cuts;
-    for (std::size_t j = 0; j < hull.frames.size() && j < hull.frameX.size(); ++j) {
+    // At most MostStrips frames, evenly picked by number (the first and the last among them):
+    // a hull of thousands of frames would cost seconds for no better sums.
+    std::vector<std::size_t> drawn;  // the frames that are drawn at all
+    for (std::size_t j = 0; j < hull.frames.size() && j < hull.frameX.size(); ++j)
+        if (hull.frames[j].count() >= 2) drawn.push_back(j);
+    const std::size_t frames = drawn.size();
+    const std::size_t picked = std::min<std::size_t>(frames, MostStrips);
+    for (std::size_t pick = 0; pick < picked; ++pick) {
+        std::size_t j = drawn[picked > 1 ? pick * (frames - 1) / (picked - 1) : 0];
         const PointList& f = hull.frames[j];
-        if (f.count() < 2) continue;
         ImmersedSection is;
         try {
             is = immersedSection(frameSection(f), 0);
