@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -7,12 +8,14 @@
 #include <cstring>
 
 #include "app/batch.h"
+#include "app/rao.h"
 #include "console/alert.h"
 #include "console/console.h"
 #include "console/text.h"
 #include "hull/export.h"
 #include "hull/hull.h"
 #include "hull/hull_file.h"
+#include "sea/wave_train.h"
 
 namespace zarnia {
 
@@ -55,6 +58,8 @@ const char* usageText() {
            "       zarnia --sweep COURSES SPEEDS --batch SECONDS [--jobs N] [--out DIR] [--plan]\n"
            "              [--warmup SECONDS] [--at-speed] [hull.vsl]\n"
            "       zarnia --collect DIR\n"
+           "       zarnia --rao FROM:TO:STEP --batch SECONDS [--steepness S] [--jobs N]\n"
+           "              [--out DIR] hull.vsl\n"
            "       zarnia --help | --version\n"
            "\n"
            "  hull.vsl    the hull's frames (default: Zarnia.vsl in the working directory)\n"
@@ -79,14 +84,22 @@ const char* usageText() {
            "              quantities of the protocol's summary go into DIR/sweep.csv (default\n"
            "              DIR: sweep), polar diagrams into DIR/*.png; the scenario files are\n"
            "              only read\n"
-           "  --jobs      with --sweep: runs at a time (default: the number of processors)\n"
-           "  --out       with --sweep: the output folder DIR\n"
+           "  --jobs      with --sweep or --rao: runs at a time (default: the number of\n"
+           "              processors)\n"
+           "  --out       with --sweep or --rao: the output folder DIR\n"
            "  --plan      with --sweep: print one command line per run instead (for GNU parallel\n"
            "              or a Slurm array); each writes its line into DIR/runs/\n"
-           "  --part      with --sweep: make the runs here, one after another, each line into\n"
-           "              DIR/runs/ (what the plan's lines do)\n"
+           "  --part      with --sweep or --rao: make the runs here, one after another, each\n"
+           "              line into DIR/runs/ (what the plan's lines and the RAO tool's runs do)\n"
            "  --collect   check the runs in DIR/runs/ against DIR/manifest (written by --plan)\n"
            "              and merge them into DIR/sweep.csv and the diagrams\n"
+           "  --rao       response amplitude operators in regular head seas: one batch run of\n"
+           "              SECONDS for every wavelength of FROM:TO:STEP in ship lengths (e.g.\n"
+           "              0.5:3:0.25), one regular wave train against the ship's course, speed\n"
+           "              and model from the hull's scenario; heave, pitch and roll RAOs into\n"
+           "              DIR/rao.csv (default DIR: rao), heave.png and pitch.png beside it\n"
+           "  --steepness with --rao: the waves' height over length H/λ (default 1/60; a\n"
+           "              fraction such as 1/40 or a number)\n"
            "  --help      this text\n"
            "  --version   the program's version\n";
 }
@@ -124,6 +137,19 @@ bool finiteNumber(const char* text, double& number) {
     return *text != '\0' && *end == '\0' && std::isfinite(number);
 }
 
+// A steepness H/λ as a number ("0.025") or a fraction ("1/40"), both parts finite numbers.
+bool steepnessValue(const char* text, double& steepness) {
+    const char* slash = std::strchr(text, '/');
+    if (!slash) return finiteNumber(text, steepness);
+    double numerator = 0, denominator = 0;
+    const std::string top(text, slash);
+    if (!finiteNumber(top.c_str(), numerator) || !finiteNumber(slash + 1, denominator) ||
+        denominator == 0)
+        return false;
+    steepness = numerator / denominator;
+    return std::isfinite(steepness);
+}
+
 // The text itself for an error message, or a word for an empty one.
 std::string shown(const char* text) {
     return *text ? text : "an empty text";
@@ -133,7 +159,8 @@ std::string shown(const char* text) {
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
-    bool batch = false, heel = false, sweep = false, jobs = false, warmup = false;
+    bool batch = false, heel = false, sweep = false, jobs = false, warmup = false, rao = false,
+         steepness = false;
     auto fail = [&line](std::string why) {
         line.action = CommandLine::Action::Error;
         line.error = std::move(why);
@@ -188,6 +215,28 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 !parseSweepRange(argv[i + 2], "speed", "knots", line.speeds, why))
                 return fail(why);
             i += 2;
+        } else if (isOption("--rao", argc, argv, i, value)) {
+            if (!value) return fail("--rao needs the wavelengths in ship lengths, as FROM:TO:STEP");
+            if (rao) return fail("more than one --rao");
+            rao = true;
+            std::string why;
+            if (!parseSweepRange(value, "wavelength", "ship lengths", line.wavelengths, why,
+                                 "--rao"))
+                return fail(why);
+            const SweepRange& w = line.wavelengths;
+            if (!(std::min(w.from, w.value(w.count - 1)) > 0))
+                return fail(std::string("--rao: the wavelengths \"") + value +
+                            "\" must all be positive ship lengths");
+        } else if (isOption("--steepness", argc, argv, i, value)) {
+            if (!value) return fail("--steepness needs the waves' height over length H/λ");
+            if (steepness) return fail("more than one --steepness");
+            steepness = true;
+            // The steepest trochoid is 3/(8π) ≈ 1/8.4 high for its length.
+            if (!steepnessValue(value, line.steepness) || !(line.steepness > 0) ||
+                !(line.steepness < HeightPerSteepness))
+                return fail("--steepness needs H/λ above 0 and below 1/8.4 (such as 1/60 or "
+                            "0.02), not " +
+                            shown(value));
         } else if (isOption("--jobs", argc, argv, i, value)) {
             double n = 0;
             if (!value) return fail("--jobs needs a number of runs at a time");
@@ -235,13 +284,23 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         return fail("--warmup " + numberText(line.start.warmupSeconds) +
                     " leaves nothing of --batch " + numberText(line.batchSeconds));
     if (!line.collectDir.empty()) {
-        if (sweep || batch || line.exportChoice != 0 || !line.hullPath.empty())
+        if (sweep || rao || batch || line.exportChoice != 0 || !line.hullPath.empty())
             return fail("--collect takes nothing but the sweep's folder");
         line.action = CommandLine::Action::Collect;
         return line;
     }
+    if (steepness && !rao) return fail("--steepness needs --rao");
+    if (rao) {
+        if (sweep) return fail("--rao and --sweep cannot be combined");
+        if (!batch) return fail("--rao needs --batch SECONDS, the model time of each run");
+        if (line.exportChoice != 0 || !line.csvPath.empty() || heel || line.plan)
+            return fail("--rao cannot be combined with --export, --csv, --heel or --plan");
+        if (line.hullPath.empty()) return fail("--rao needs the hull file (hull.vsl)");
+        line.action = CommandLine::Action::Rao;
+        return line;
+    }
     if (!sweep && (jobs || !line.outDir.empty() || line.plan || line.part))
-        return fail("--jobs, --out, --plan and --part need --sweep");
+        return fail("--jobs, --out and --part need --sweep or --rao, --plan needs --sweep");
     if (sweep) {
         if (!batch) return fail("--sweep needs --batch SECONDS, the model time of each run");
         if (line.exportChoice != 0 || !line.csvPath.empty() || heel)
@@ -334,6 +393,12 @@ bool runAction(const CommandLine& line, int& exitCode) {
             exitCode = line.plan ? planSweep(sweep)
                        : line.part ? runSweepPart(sweep)
                                    : runSweep(sweep);
+            return true;
+        }
+        case CommandLine::Action::Rao: {
+            RaoOptions rao{line.wavelengths, line.batchSeconds, line.steepness, line.jobs,
+                           line.outDir, line.hullPath};
+            exitCode = line.part ? runRaoPart(rao) : runRao(rao);
             return true;
         }
         case CommandLine::Action::Collect:

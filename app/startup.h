@@ -15,7 +15,7 @@ void showTitleAndLegend();
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Export, Batch, Sweep, Collect, Error } action =
+    enum class Action { Run, Help, Version, Export, Batch, Sweep, Collect, Rao, Error } action =
         Action::Run;
     std::string hullPath;     // optional hull file
     int exportChoice = 0;     // for Action::Export: ExportObj … ExportDc3Plating
@@ -30,6 +30,10 @@ struct CommandLine {
     std::string outDir;
     bool plan = false, part = false;
     std::string collectDir;   // for Action::Collect
+    // For Action::Rao: the wavelengths in ship lengths and the waves' steepness H/λ (the hull,
+    // the model time, the runs at a time and the output folder as for a sweep).
+    SweepRange wavelengths;
+    double steepness = 1.0 / 60;
     std::string error;        // one line, for Action::Error
 };
 

@@ -82,6 +82,8 @@ constexpr int FirstSpread = Heave;
 // The numbers of a line: course, speed, three extremes of every quantity, two spreads of those.
 constexpr std::size_t SweepCsvNumbers = 2 + 3 * MeasuredCount + 2 * (MeasuredCount - FirstSpread);
 
+}  // namespace
+
 volatile std::sig_atomic_t stopSignals = 0;
 
 extern "C" void onStopSignal(int) {
@@ -104,6 +106,8 @@ void releaseStopSignals() {
     std::signal(SIGTERM, SIG_DFL);
 }
 
+namespace {
+
 // A whole text that reads as a finite number.
 bool finiteNumber(const std::string& text, double& number) {
     if (text.empty()) return false;
@@ -111,6 +115,8 @@ bool finiteNumber(const std::string& text, double& number) {
     number = std::strtod(text.c_str(), &end);
     return *end == '\0' && std::isfinite(number);
 }
+
+}  // namespace
 
 // The content of a regular file of at most maxBytes, or false with the reason. A FIFO or a device
 // is refused without being read: it could block or never end.
@@ -185,12 +191,16 @@ bool writeOrSay(const fs::path& path, const std::string& text) {
     return failure == 0;
 }
 
+namespace {
+
 // The standard output's lines flushed, or false after saying why.
 bool flushOutput() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
     std::fprintf(stderr, "zarnia: cannot write the standard output: %s\n", std::strerror(errno));
     return false;
 }
+
+}  // namespace
 
 // This program's own file, for the runs it starts and the lines it prints.
 std::string ownProgram() {
@@ -208,6 +218,8 @@ std::string runProgram() {
     return ::access(batch.c_str(), X_OK) == 0 ? batch.string() : self.string();
 }
 
+namespace {
+
 // The hull of a sweep, read once before the runs start: the file named (".vsl" added to a name
 // without it), or Zarnia.vsl, written from the sample hull when absent. Its absolute path, so
 // that every run (here or on another host) reads the same file; empty after an error message.
@@ -224,6 +236,8 @@ std::string sweepHull(const std::string& hullPath, double& length) {
     return error ? hull.hullPath : absolute.lexically_normal().string();
 }
 
+}  // namespace
+
 // The number of processors this process may run on.
 int processorCount() {
     cpu_set_t set;
@@ -231,6 +245,8 @@ int processorCount() {
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<int>(n) : 1;
 }
+
+namespace {
 
 struct RunKey {
     double course, speed;
@@ -270,14 +286,16 @@ void warnSpeedLimit(const SweepOptions& options, double length) {
         }
 }
 
-// The plotting script: where the installation puts it (its data folder, reached from the folder
-// of the installed programs), or beside the program (tools/), or one folder up (the program in a
+}  // namespace
+
+// A script of tools/: where the installation puts it (its data folder, reached from the folder of
+// the installed programs), or beside the program (tools/), or one folder up (the program in a
 // build folder of the source tree).
-std::string plotScript() {
+std::string toolScript(const char* name) {
     fs::path dir = fs::path(ownProgram()).parent_path();
     for (const fs::path& candidate :
-         {dir / ZARNIA_DATA_FROM_PROGRAM / "plot_sweep.py", dir / "tools" / "plot_sweep.py",
-          dir / ".." / "tools" / "plot_sweep.py"}) {
+         {dir / ZARNIA_DATA_FROM_PROGRAM / name, dir / "tools" / name,
+          dir / ".." / "tools" / name}) {
         std::error_code error;
         if (fs::is_regular_file(candidate, error)) return candidate.lexically_normal().string();
     }
@@ -303,12 +321,14 @@ int runAndWait(const std::string& program, const std::vector<std::string>& args,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+namespace {
+
 // The polar diagrams of DIR/sweep.csv by tools/plot_sweep.py, with the system's Python first (the
 // one the set-up gives matplotlib), then the one on the PATH. When they are not drawn the reason
 // is said.
 enum class Diagrams { Drawn, Unavailable, Failed };
 Diagrams drawDiagrams(const fs::path& dir) {
-    std::string script = plotScript();
+    std::string script = toolScript("plot_sweep.py");
     if (script.empty()) {
         std::fprintf(stderr,
                      "zarnia: the polar diagrams are not drawn: plot_sweep.py is not found in "
@@ -860,6 +880,8 @@ double runMemory(const std::string& hull, double& nodes) {
     return procKilobytes("/proc/self/status", "VmHWM") + nodes * SweepBytesPerSeaNode;
 }
 
+}  // namespace
+
 void quietAlert(const char* text, bool) {
     std::fprintf(stderr, "zarnia: %s\n", text);
 }
@@ -875,12 +897,16 @@ bool makeFolder(const fs::path& dir) {
     return true;
 }
 
+namespace {
+
 // A started run: its key and process.
 struct Running {
     std::size_t index;
     pid_t pid;
     std::chrono::steady_clock::time_point start;
 };
+
+}  // namespace
 
 // Starts one run as a process of its own: no terminal input or console output, its own process
 // group (Ctrl+C at the terminal reaches the sweep, which lets the run finish), SIGINT and SIGTERM
@@ -921,13 +947,11 @@ pid_t startRun(const std::string& program, const std::vector<std::string>& args)
     return pid;
 }
 
-}  // namespace
-
 bool parseSweepRange(const char* text, const char* what, const char* unit, SweepRange& range,
-                     std::string& error) {
+                     std::string& error, const char* option) {
     std::string whole = text;
     auto fail = [&](const std::string& why) {
-        error = std::string("--sweep: the ") + what + " range \"" + whole + "\" " + why;
+        error = std::string(option) + ": the " + what + " range \"" + whole + "\" " + why;
         return false;
     };
     std::vector<std::string> parts;

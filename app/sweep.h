@@ -21,7 +21,11 @@
 // The user's scenario files are only read: a run of a sweep writes no protocol.
 #pragma once
 
+#include <sys/types.h>
+
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,11 +45,11 @@ struct SweepRange {
 };
 
 // Reads a range ("0:345:15", "0:16:4", or "30" alone). what names the range in the one-line
-// error ("course", "speed"), unit its unit ("degrees", "knots"). Refuses anything but three finite
-// numbers (or one), a step of 0, a step whose sign leads away from TO, and more than MaxSweepRuns
-// values.
+// error ("course", "speed"), unit its unit ("degrees", "knots"), option the option it belongs to.
+// Refuses anything but three finite numbers (or one), a step of 0, a step whose sign leads away
+// from TO, and more than MaxSweepRuns values.
 bool parseSweepRange(const char* text, const char* what, const char* unit, SweepRange& range,
-                     std::string& error);
+                     std::string& error, const char* option = "--sweep");
 
 struct SweepOptions {
     SweepRange courses, speeds;  // degrees, knots
@@ -114,5 +118,43 @@ int planSweep(const SweepOptions& options);
 // trains.csv and the diagrams. A run that is missing, cut short, unreadable or made with other
 // settings is named on the error stream; then no table is written and the exit code is 1.
 int collectSweep(const std::string& outDir);
+
+// ---- What the sweep shares with the other tools that fan out runs (the RAOs) ----------------------
+
+// SIGINT and SIGTERM received since catchStopSignals: they are counted instead of ending the
+// process (a waiting call returns with EINTR); releaseStopSignals sets their defaults again.
+extern volatile std::sig_atomic_t stopSignals;
+void catchStopSignals();
+void releaseStopSignals();
+
+// The content of a regular file of at most maxBytes, or false with the reason. A FIFO or a device
+// is refused without being read.
+bool readWhole(const std::filesystem::path& path, std::size_t maxBytes, std::string& text,
+               std::string& why);
+// Writes a file whole or not at all (a temporary file beside it, renamed over it); says on the
+// error stream which file failed and why.
+bool writeOrSay(const std::filesystem::path& path, const std::string& text);
+// The folder and its parents made, or false after saying why.
+bool makeFolder(const std::filesystem::path& dir);
+
+// This program's own file, for the runs it starts.
+std::string ownProgram();
+// The program the runs of a sweep (or of the RAO tool) start: zarnia-batch beside this one, or
+// this one.
+std::string runProgram();
+// The number of processors this process may run on.
+int processorCount();
+// A script of tools/ (beside the program, one folder up, or where an installation puts it), or
+// empty when there is none.
+std::string toolScript(const char* name);
+// Runs a program with arguments (no shell) and waits for it: its exit code, or -1 when it could
+// not be started or did not end normally. search looks the program up on the PATH.
+int runAndWait(const std::string& program, const std::vector<std::string>& args, bool search);
+// Starts this program (or another) as a run of its own: no terminal input or console output, its
+// own process group, SIGINT and SIGTERM at their defaults, the error stream shared. Its process
+// id, or −1 after saying why it could not start.
+pid_t startRun(const std::string& program, const std::vector<std::string>& args);
+// An alert hook for runs without a console: the text on the error stream.
+void quietAlert(const char* text, bool fatal);
 
 }  // namespace zarnia

@@ -71,7 +71,7 @@ bool applyHullMenu(Experiment& ex, HullMenuValues& values, int result);
 
 // ---- The hydromechanics-model menu ----
 
-// The model chosen on line result (1…5 for the models 0…4): when it differs from the present one
+// The model chosen on line result (1…6 for the models 0…5): when it differs from the present one
 // it becomes the model and is written to the protocol. Escape (27) and a closed window (0) change
 // nothing. True when the model changed.
 bool chooseHydroModel(Experiment& ex, int result);

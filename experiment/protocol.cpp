@@ -156,13 +156,14 @@ void logSea(Experiment& ex) {
         if (k == 0)
             text += format(
                 "λ=%3.0f м, τ=%4.1f\", ζ=%4.2f м, α=%4.2f, C=%4.1f м/с, A=%3.0f°, δS=%.1f м "
-                "[%d·%d]\n",
+                "[%d·%d]",
                 lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns, t.rows);
         else
             text += format(
                 "  %3.0f м,   %4.1f\",   %4.2f м,   %4.2f,   %4.1f м/с,   %3.0f°,    %.1f м "
-                "[%d·%d]\n",
+                "[%d·%d]",
                 lambda, tau, zeta, alpha, t.speed, trainDirection(t), t.step, t.columns, t.rows);
+        text += t.regular ? ", регулярная\n" : "\n";
     }
     text += format("  ⇒ %s (%s)\n", SeaModelTexts[field.seaModel()],
                    field.lagrangian() ? "трохоидальный процесс" : "поверхностный поток");

@@ -17,6 +17,7 @@
 #include "console/text.h"
 #include "experiment/protocol.h"
 #include "hull/hull_file.h"
+#include "hydro/hydrostatics.h"
 #include "hydro/motion.h"
 #include "geometry/format.h"
 #include "geometry/units.h"
@@ -340,6 +341,18 @@ bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting
             case 3:  // lead of the front, in wavelengths
                 result.note(take(std::strtod(f, nullptr), train.lead));
                 break;
+            case 4: {  // the form of the waves: regular, or in groups
+                char* word = skipBlanks(f);
+                if (startsWith(word, "регуляр") || startsWith(word, "regular") ||
+                    startsWith(word, "1"))
+                    train.regular = true;
+                else if (startsWith(word, "групп") || startsWith(word, "group") ||
+                         startsWith(word, "0"))
+                    train.regular = false;
+                else
+                    result.refuse();
+                break;
+            }
             default:
                 break;
         }
@@ -442,7 +455,8 @@ bool parseShipLine(Hull& hull, char* text, std::string* clipped) {
             }
             case 5: {  // hydromechanics model
                 const int model = integerField(f);
-                hull.hydroModel = static_cast<std::uint8_t>(std::clamp(model, 0, 4));
+                hull.hydroModel =
+                    static_cast<std::uint8_t>(std::clamp(model, 0, HydroModelCount - 1));
                 if (hull.hydroModel != model)
                     result.clip(format("модель гидромеханики до %d", hull.hydroModel));
                 break;
@@ -529,7 +543,54 @@ bool latinDuration(char* text, double& seconds) {
     return false;
 }
 
+// A share: a number, or a percentage ("35%"), limited to 0…1; empty text is ignored.
+FieldValue shareField(const char* text, double& target) {
+    char* end;
+    double v = std::strtod(text, &end);
+    if (end == text) return FieldValue::Ignored;
+    if (*skipBlanks(end) == '%') v /= 100;
+    if (!std::isfinite(v)) return FieldValue::Refused;
+    target = std::clamp(v, 0.0, 1.0);
+    return FieldValue::Taken;
+}
+
 }  // namespace
+
+bool parseInertiaLine(Hull& hull, char* text) {
+    LineResult result;
+    StripModel& strips = hull.strips;
+    char* rest = text;
+    int index = 0;
+    for (char* f = nextField(rest); f; f = nextField(rest), ++index) {
+        if (isBlank(f)) continue;
+        switch (index) {
+            case 0: {  // k_xx/B, k_yy/L, k_zz/L: up to three shares separated by blanks
+                double* radii[3] = {&strips.gyration.x, &strips.gyration.y, &strips.gyration.z};
+                char* p = f;
+                for (double* radius : radii) {
+                    p = skipBlanks(p);
+                    if (!*p) break;
+                    char* end = p;
+                    while (*end && *end != ' ' && *end != '\t') ++end;
+                    char keep = *end;
+                    *end = '\0';
+                    result.note(shareField(p, *radius));
+                    *end = keep;
+                    p = end;
+                }
+                break;
+            }
+            case 1:  // roll damping: equivalent ζ at 10°
+                result.note(shareField(f, strips.rollDampingRatio));
+                break;
+            default:
+                break;
+        }
+    }
+    // The strips are made again with the new inertia at the model's next step.
+    strips.ready = false;
+    return !result.refused;
+}
 
 bool parseTestLine(Hull& hull, DisplaySettings& display, char* text, std::string* clipped) {
     // The quantities in the order of their bits, each by its Russian and its English word.
@@ -579,7 +640,7 @@ bool parseTestLine(Hull& hull, DisplaySettings& display, char* text, std::string
 bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3], std::string* clipped) {
     if (line[0] == ';' || (line[0] == '/' && line[1] == '/')) return true;
     while (byteAt(line) >= 1 && byteAt(line) <= 32) ++line;
-    enum Kind { Sea, Train, Ship, Damp, Test };
+    enum Kind { Sea, Train, Ship, Damp, Test, Inertia };
     struct Keyword {
         const char* word;
         Kind kind;
@@ -602,6 +663,8 @@ bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3], std::
         {"Damp:", Damp, 0},
         {"Эксперимент:", Test, 0},
         {"Test:", Test, 0},
+        {"Инерция:", Inertia, 0},
+        {"Inertia:", Inertia, 0},
     };
     bool read = true;
     for (const Keyword& k : Keywords) {
@@ -625,6 +688,9 @@ bool scenarioLine(Experiment& ex, char* line, TrainSetting (&settings)[3], std::
                 break;
             case Test:
                 read = parseTestLine(ex.hull, ex.display, text, clipped) && read;
+                break;
+            case Inertia:
+                read = parseInertiaLine(ex.hull, text) && read;
                 break;
         }
     }

@@ -50,7 +50,9 @@ char* compassPoint(char* text, double& degrees);
 bool parseSeaLine(Field& field, const Hull& hull, char* text, std::string* clipped = nullptr);
 // "Волна"/"Wave:" and the other two trains — text beginning with ":", then wavelength (metres,
 // ship lengths or a period), height (metres, shares of the draught, or the steepness itself),
-// direction (a compass point or degrees), lead. Only collects λ, α, A into setting.
+// direction (a compass point or degrees), lead, form ("регулярная"/"regular" or 1 for a regular
+// train, "группы"/"groups" or 0 for wave groups). Collects λ, α, A into setting; the lead and
+// the form go into the train itself.
 bool parseTrainLine(WaveTrain& train, const Hull& hull, char* text, TrainSetting& setting,
                     std::string* clipped = nullptr);
 // "Корабль:"/"Ship:" — course, speed, draught, trim, metacentric height, hydromechanics model;
@@ -65,6 +67,12 @@ bool parseDampLine(Hull& hull, double subStep, char* text, std::string* clipped 
 // (the recorder's span).
 bool parseTestLine(Hull& hull, DisplaySettings& display, char* text,
                    std::string* clipped = nullptr);
+// "Инерция:"/"Inertia:" — the radii of gyration k_xx (a share of the breadth), k_yy and k_zz
+// (shares of the length), each a number or a percentage, 0 for the displaced water's inertia;
+// then the roll damping as its equivalent share of critical damping at 10° of roll, 0 for the
+// estimate from the hull's form. Read by the strip-theory model (5); shares beyond 0…1 are
+// limited to it.
+bool parseInertiaLine(Hull& hull, char* text);
 
 // One scenario line as read from a file (trailing blanks already cut): skips comments, compares
 // the keywords and calls every parser that matches. The trains' values go to settings.

@@ -40,6 +40,8 @@ bool startShip(Experiment& ex) {
         history->clear();
         history->append(Point{});
     }
+    // The strip-theory model makes its strips again from this start's first pass.
+    h.strips.restart();
     placeShip(h);
     if (!firstPass(h, field)) return false;
     field.stepCount = 1;

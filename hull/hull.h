@@ -13,6 +13,7 @@
 #include "hull/plating_table.h"
 #include "hull/point_list.h"
 #include "hull/shell.h"
+#include "hull/strip_model.h"
 
 namespace zarnia {
 
@@ -130,6 +131,9 @@ struct PassWork {
 
 struct Hull : HullGeometry, ShipSettings, ShipState, PassResults, References {
     PassWork passWork;
+    // Hydromechanics model 5 (strip theory): its settings, the sectional coefficients made from
+    // the frames when the ship starts, and its motion's state, in parts of their own.
+    StripModel strips;
 };
 
 // A point in hull axes, in sea axes, and back.

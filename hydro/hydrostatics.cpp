@@ -9,6 +9,7 @@
 #include "console/work_team.h"
 #include "hull/shell.h"
 #include "hydro/motion.h"
+#include "hydro/strip_theory.h"
 #include "sea/field.h"
 
 namespace zarnia {
@@ -19,6 +20,7 @@ const char* const HydroModelNames[HydroModelCount] = {
     "Давление смоченных элементов бортовой обшивки",
     "Давление на встречном потоке без морских волн",
     "Давление с волновыми и ходовыми потоками воды",
+    "Присоединённые массы и волновое демпфирование",
 };
 
 namespace {
@@ -59,6 +61,8 @@ struct Pass {
     bool dry = false;  // second sweep of a drawing pass
     int triangleClass = 0;
     int halfSign = 1;
+    // The strip-theory model's decay of the wave pressure with depth, from the sea's trains.
+    double decayWaveNumber = hull.hydroModel == StripTheoryModel ? pressureDecayWaveNumber(field) : 0;
 
     ShellVertex vertex(const Point& p) const { return shellVertex(hull, field, p); }
 
@@ -223,7 +227,15 @@ struct Pass {
         if (h.hydroModel < 2) return;
         // Hydrostatic pressure at the centroid's depth F (negative under water).
         Point s = toGlobal(h, q);
-        double F = initial ? s.z : s.z - seaLevel(field, s.x, s.y);
+        double F;
+        if (initial) {
+            F = s.z;
+        } else {
+            double level = seaLevel(field, s.x, s.y);
+            // Strip theory: the wave's part of the pressure decays with depth (Smith).
+            F = h.hydroModel == StripTheoryModel ? smithDepth(s.z, level, decayWaveNumber)
+                                                 : s.z - level;
+        }
         Point qp = q;
         if (F < -MinArea && area > MinArea) {
             // Centre of pressure: the centroid moved down the slope by the pressure gradient.
@@ -239,7 +251,8 @@ struct Pass {
         }
         sums.vS += F * N;
         sums.vR += F * cross(qp - h.gravityCentre, N);
-        if (initial || h.hydroModel <= 2) return;
+        // The strip-theory model has its flow forces from the strips instead.
+        if (initial || h.hydroModel <= 2 || h.hydroModel == StripTheoryModel) return;
         // Dynamic pressure of the flow past the element: the ship's own motion, less the waves'
         // orbital velocity in the last model.
         Point w = h.shipVelocity + cross(h.shipRotation, q - h.vD);

@@ -12,8 +12,9 @@ namespace zarnia {
 
 class Field;
 
-// The five hydromechanics models (Hull::hydroModel) and their names.
-constexpr int HydroModelCount = 5;
+// The six hydromechanics models (Hull::hydroModel) and their names; 5 is strip theory
+// (hydro/strip_theory.h).
+constexpr int HydroModelCount = 6;
 extern const char* const HydroModelNames[HydroModelCount];
 
 // Triangle classes: whole wetted, wetted piece of a cut triangle, waterplane, dry piece, whole dry.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "hydro/strip_theory.h"
 #include "sea/field.h"
 
 namespace zarnia {
@@ -64,8 +65,21 @@ MotionReport moveShip(Hull& hull, const Field& field, bool altHeld, double sampl
     double heel = angles.x, trim = angles.y, yaw = angles.z;
     Point a, delta;
     const double V = h.volume, V0 = h.initialVolume;
+    // Strip theory keeps the velocity of the gravity centre in the heading's horizontal frame
+    // (surge, sway, heave), not turned with pitch and roll: u is that velocity.
+    const bool strips = h.hydroModel == StripTheoryModel;
+    Point u;
 
-    if (h.hydroModel == 0) {
+    if (strips) {
+        u = turnHorizontally(static_cast<const Matrix&>(T) * v, -yaw);
+        // A ship just started is under way at its ordered speed.
+        if (!h.strips.underWay && u == Point{}) u.x = h.orderedSpeed;
+        h.strips.underWay = true;
+        const StripMotion m = stripMotion(h, field, u, w, yaw);
+        u = m.velocity;
+        w = m.rotation;
+        delta = w * dt;
+    } else if (h.hydroModel == 0) {
         // Kinematic model: the hull rides the sea surface sampled at five points.
         Point o = h.frame().origin();
         Point p0 = seaPoint(field, o);
@@ -116,15 +130,17 @@ MotionReport moveShip(Hull& hull, const Field& field, bool altHeld, double sampl
     }
 
     // Speed: the damping works on the difference to the ordered speed.
-    Point u = turnHorizontally(static_cast<const Matrix&>(T) * v, -yaw);
-    u.x -= h.orderedSpeed;
-    Point s = scale(scale(u, u), h.linearDamping * dt);
-    scaleInPlace(u, h.linearMultipliers);
-    u.y *= 1 - 0.5 * std::tanh(s.y);
-    u.z *= 1 - 0.5 * std::tanh(s.z);
-    u.x = h.orderedSpeed + u.x - a.x;
+    if (!strips) {
+        u = turnHorizontally(static_cast<const Matrix&>(T) * v, -yaw);
+        u.x -= h.orderedSpeed;
+        Point s = scale(scale(u, u), h.linearDamping * dt);
+        scaleInPlace(u, h.linearMultipliers);
+        u.y *= 1 - 0.5 * std::tanh(s.y);
+        u.z *= 1 - 0.5 * std::tanh(s.z);
+        u.x = h.orderedSpeed + u.x - a.x;
+        v = turnHorizontally(u, yaw) / T;
+    }
     h.shipSpeed = u.x;
-    v = turnHorizontally(u, yaw) / T;
 
     // Course keeping towards the ordered course.
     Point bow = horizontalBow(T);
@@ -154,6 +170,10 @@ MotionReport moveShip(Hull& hull, const Field& field, bool altHeld, double sampl
         heel = std::atan2(up.y, up.z);
     }
 
+    // Strip theory: the heading-frame velocity in the hull's axes as they now stand, so that the
+    // next step finds the same velocity however the hull has turned.
+    if (strips) v = turnHorizontally(u, yaw) / T;
+
     const MotionReport report{yaw, c, heel, trim};
 
     // Histories, as far back as they are read.
@@ -169,7 +189,9 @@ MotionReport moveShip(Hull& hull, const Field& field, bool altHeld, double sampl
     h.velocities.append(v);
 
     // The rotation centre: between the centres of buoyancy and waterplane and the gravity centre.
-    if (V > 1e-5 * V0) {
+    if (strips) {
+        h.rotationCentre = h.gravityCentre;  // the velocity kept is the gravity centre's
+    } else if (V > 1e-5 * V0) {
         double S = h.waterplaneArea;
         Point m = (h.C * V + h.vF * S) / (V + S);
         auto blend = [&](double g, double mi, double mu) {

@@ -49,6 +49,32 @@ void finish(const TrochoidCoefficients& c, int n, const double* __restrict x,
     const double k = c.waveNumber, s = c.travel, r = c.radius, kr = k * r;
     int ramp = 0;
 
+    // A regular train: the surface particle circles with the radius r, behind the front ramped.
+    if (c.regular) {
+#pragma omp simd reduction(| : ramp)
+        for (int i = 0; i < n; ++i) {
+            double lx = (x[i] + c.shipX) * c.rxx + (y[i] + c.shipY) * c.rxy;
+            phase[i] = k * (s + lx);
+            amplitude[i] = lx + s < 0 ? 0.0 : r;
+            ramp |= phase[i] < TwoPi;
+        }
+        if (ramp) {
+#pragma omp simd
+            for (int i = 0; i < n; ++i) {
+                double rise = 0.5 - 0.5 * std::cos(0.5 * phase[i]);
+                amplitude[i] = phase[i] < TwoPi ? amplitude[i] * rise : amplitude[i];
+            }
+        }
+#pragma omp simd
+        for (int i = 0; i < n; ++i) {
+            double along = -sinPhase[i] * amplitude[i];
+            dx[i] += c.axisX * along;
+            dy[i] += c.axisY * along;
+            dz[i] += cosPhase[i] * amplitude[i];
+        }
+        return;
+    }
+
     // Train coordinate along the travel: the front's position and the phase.
 #pragma omp simd reduction(| : ramp)
     for (int i = 0; i < n; ++i) {

@@ -30,6 +30,7 @@ struct TrochoidCoefficients {
     double crestTerm = 0;                     // π/crestScale, rad/m (0 for long crests)
     double asymmetry = 0;                     // crest asymmetry factor
     double bulge = 0;  // −k·(8π/3)·r/λ: the exponent of the amplitude per cos φ·R
+    bool regular = false;  // a regular train: amplitude r everywhere, no group pattern
 };
 
 TrochoidCoefficients trochoidCoefficients(const WaveTrain& train, const WaveInstant& at);

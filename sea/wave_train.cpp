@@ -119,6 +119,18 @@ void trochoidDisplace(const WaveTrain& train, double groupFactor, double s, Poin
     double k = TwoPi / train.length;
     double r = 0.5 * train.height;
     double phase = k * (s + p.x);
+    // A regular train: the Gerstner orbit of radius r·e^{kz₀} about the mean level z₀, the
+    // surface (z₀ = 0) between +r and −r.
+    if (train.regular) {
+        double amplitude = r * std::exp(k * p.z);
+        if (phase < TwoPi) amplitude = amplitude * (0.5 - 0.5 * std::cos(phase / 2));
+        double cosPhase = std::cos(phase);
+        double sinPhase = std::sin(phase);
+        p.z = p.z + cosPhase * amplitude;
+        p.x = p.x - sinPhase * amplitude;
+        v = {-cosPhase * amplitude * train.frequency, 0, -sinPhase * amplitude * train.frequency};
+        return;
+    }
     // The group pattern moves with half the front's speed; across the train its cells are
     // crestScale/2 wide.
     double u = k * (0.5 * s + p.x) / groupFactor;
@@ -158,8 +170,9 @@ namespace {
 
 // The common part of trainDisplacement and trainMotion; v receives the velocity in train axes.
 Point displace(const WaveTrain& train, const WaveInstant& at, const Point& p, Point& v) {
-    // The horizontal part of g is the absolute position; its z is twice the depth.
-    Point q{at.ship.x, at.ship.y, p.z};
+    // The horizontal part of g is the absolute position; its z is twice the depth (the depth
+    // itself for a regular train).
+    Point q{at.ship.x, at.ship.y, train.regular ? 0.0 : p.z};
     Point g = p + q;
     Point l = g / train.axes();
     double s = at.time * train.speed - train.start;
@@ -288,6 +301,7 @@ TrochoidCoefficients trochoidCoefficients(const WaveTrain& train, const WaveInst
     c.crestTerm = Pi / train.crestScale;
     c.asymmetry = train.asymmetry;
     c.bulge = -c.waveNumber * SteepnessPerHeight * c.radius / train.length;
+    c.regular = train.regular;
     return c;
 }
 

@@ -6,6 +6,13 @@
 // so that the crests are short and the groups travel at half the phase speed; a wave front enters
 // the sea at a given distance and ramps up over its first wavelength.
 //
+// A regular train has no groups: every wave alike and long-crested, a Gerstner trochoid of height
+// ζ crest to trough. Its particles circle with the radius ζ/2·e^{kz₀} about their mean level z₀,
+// so the surface rises exactly ζ/2 above the calm level and falls ζ/2 below it; behind the front
+// the water is still and the first wavelength ramps up, as for the grouped trains. It is the wave
+// of response measurements (RAOs): with groups the wave at the ship is fully amplitude-modulated
+// every few wavelengths.
+//
 // Frames: the sea frame has x to the north, y to the west, z up from the calm-water level, metres.
 // Points handed to these functions are measured from the ship's horizontal position (the sea area
 // moves with the ship); the wave phase is taken at the absolute position.
@@ -120,6 +127,7 @@ struct WaveTrain : Base {
     double length = 1;        // wavelength λ, m
     double height = 0.1;      // wave height ζ, crest to trough, m
     double crestScale = 6;    // 2πλ/α, m: transverse scale of the group pattern
+    bool regular = false;     // every wave alike, no group pattern (see the top of this file)
     TrainGrid nodes;          // own grid, rows + 1 rows of columns + 1 nodes
     TrainGrid flows;          // companion grid of the Lagrangian computational scheme, or empty
 
@@ -161,7 +169,8 @@ void resetTrain(WaveTrain& train, double modelTime, std::uint8_t seaMode);
 void trochoidDisplace(const WaveTrain& train, double groupFactor, double s, Point& p, Point& v);
 
 // The displaced position of the sea point p (ship-relative) under the train at the given instant.
-// The depth p.z enters the decay with the factor 2 (the point and the ship offset both carry it).
+// The depth p.z enters the decay with the factor 2 (the point and the ship offset both carry it);
+// a regular train decays with the depth itself, e^{k·p.z}.
 Point trainDisplacement(const WaveTrain& train, const WaveInstant& at, const Point& p);
 
 // The same, storing the displaced position back into p and the particle velocity (sea axes,

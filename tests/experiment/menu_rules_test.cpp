@@ -323,6 +323,9 @@ TEST_F(SettingsMenusRules, OnlyAnotherModelIsWrittenToTheProtocol) {
         {27, false, 1},  // Escape
         {0, false, 1},   // the window closed
         {4, true, 3},   {1, true, 0}, {5, true, 4}, {5, false, 4},
+        {6, true, 5},    // strip theory
+        {7, false, 5},   // past the last model
+
     };
     for (const Case& c : cases) {
         int before = occurrences(protocol(), line);

@@ -71,6 +71,17 @@ TEST(ScenarioLines, TheTableOfLinesAgainstAKnownHull) {
              EXPECT_DOUBLE_EQ(a.ex.field.trains[2].lead, 2);
              EXPECT_DOUBLE_EQ(a.trains[2].wavelength, 160);
          }},
+        {"Вал: 120 м, 2 м, Nord, , регулярная",
+         [](const Applied& a) {
+             EXPECT_TRUE(a.ex.field.trains[2].regular);
+             EXPECT_FALSE(a.ex.field.trains[0].regular);
+             EXPECT_NEAR(a.trains[2].steepness, 8.377580409572781 * 2 / 120, 1e-12);
+         }},
+        {"Wave: 120 м, , , , regular",
+         [](const Applied& a) { EXPECT_TRUE(a.ex.field.trains[0].regular); }},
+        {"Зыбь: , , , , 1", [](const Applied& a) { EXPECT_TRUE(a.ex.field.trains[1].regular); }},
+        {"Зыбь: , , , , группы",
+         [](const Applied& a) { EXPECT_FALSE(a.ex.field.trains[1].regular); }},
         {"Волна 100 м", [](const Applied& a) { EXPECT_DOUBLE_EQ(a.trains[0].wavelength, 64); }},
         {"Зыбь: , , Nxyz", [](const Applied& a) { EXPECT_DOUBLE_EQ(a.trains[1].direction, 160); }},
         {"Ship: Ost, 12 узл",
@@ -103,7 +114,23 @@ TEST(ScenarioLines, TheTableOfLinesAgainstAKnownHull) {
          [](const Applied& a) { EXPECT_NEAR(a.ex.hull.metacentricHeight, 0.05 * B, 1e-12); }},
         {"Ship: , , , , 40 см",
          [](const Applied& a) { EXPECT_NEAR(a.ex.hull.metacentricHeight, 0.4, 1e-12); }},
-        {"Ship: , , , , , 7", [](const Applied& a) { EXPECT_EQ(a.ex.hull.hydroModel, 4); }},
+        {"Ship: , , , , , 5", [](const Applied& a) { EXPECT_EQ(a.ex.hull.hydroModel, 5); }},
+        {"Ship: , , , , , 7", [](const Applied& a) { EXPECT_EQ(a.ex.hull.hydroModel, 5); }},
+        {"Инерция: 0.35 26% 0.25, 0.08",
+         [](const Applied& a) {
+             EXPECT_EQ(a.ex.hull.strips.gyration, (Point{0.35, 0.26, 0.25}));
+             EXPECT_DOUBLE_EQ(a.ex.hull.strips.rollDampingRatio, 0.08);
+         }},
+        {"Inertia: 0.4",  // the rest as it was
+         [](const Applied& a) {
+             EXPECT_EQ(a.ex.hull.strips.gyration, (Point{0.4, 0, 0}));
+             EXPECT_EQ(a.ex.hull.strips.rollDampingRatio, 0);
+         }},
+        {"Инерция: 3 -1, 150%",  // shares beyond 0…1 are limited to it
+         [](const Applied& a) {
+             EXPECT_EQ(a.ex.hull.strips.gyration, (Point{1, 0, 0}));
+             EXPECT_EQ(a.ex.hull.strips.rollDampingRatio, 1);
+         }},
         {"Ship: , , , , , -1", [](const Applied& a) { EXPECT_EQ(a.ex.hull.hydroModel, 0); }},
         {"Корабль: NW, , , 1°",  // and the ship is placed by the new course and trim
          [](const Applied& a) {
@@ -215,7 +242,13 @@ TEST(ScenarioLines, NumbersThatAreNotFiniteAreRefusedAndTheSettingsKept) {
          }},
         {"Зыбь: 100 м, nan", [](const Applied& a) { EXPECT_EQ(a.trains[1].steepness, 0.44); }},
         {"Вал: , , , inf", [](const Applied& a) { EXPECT_EQ(a.ex.field.trains[2].lead, 0); }},
+        {"Вал: , , , , wavy", [](const Applied& a) { EXPECT_FALSE(a.ex.field.trains[2].regular); }},
         {"Sea: nan 900 м", [](const Applied& a) { EXPECT_EQ(a.ex.field.width, 720); }},
+        {"Inertia: 0.3 nan 0.2, 0.05",
+         [](const Applied& a) {
+             EXPECT_EQ(a.ex.hull.strips.gyration, (Point{0.3, 0, 0.2}));
+             EXPECT_EQ(a.ex.hull.strips.rollDampingRatio, 0.05);
+         }},
         {"Damp: 0.3 nan, 0.1 0.2 inf, nan",
          [](const Applied& a) {
              EXPECT_EQ(a.ex.hull.linearDamping, (Point{0.1, 0.8, 0.6}));
@@ -331,7 +364,7 @@ TEST(ScenarioLines, ClippedValuesAreSaid) {
         {"Wave: 100 m, 40 m", "крутизна до α=0.999 (высота 11.92 м)"},
         {"Ship: , , , 10 m", "дифферент до 5.94° (оконечность на осадку)"},
         {"Ship: , , , -10°", "дифферент до -5.94° (оконечность на осадку)"},
-        {"Ship: , , , , , 7", "модель гидромеханики до 4"},
+        {"Ship: , , , , , 7", "модель гидромеханики до 5"},
         {"Damp: , , 2", "Kv до 1"},
         {"Test: ход, 5\"", "выборка до 12\""},
         {"Test: speed, 5 s", "выборка до 12\""},

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "hydro/strip_theory.h"
 #include "support/fixtures.h"
 
 using namespace zarnia;
@@ -56,4 +57,27 @@ TEST(LargeHull, AThousandFramesOfAThousandPointsReadBuildAndFloat) {
     EXPECT_NEAR(hull->volume, L * B * T, 1e-6 * L * B * T);
     EXPECT_NEAR(hull->C.z, -T / 2, 1e-6);
     EXPECT_NEAR(hull->waterplaneArea, L * B, 1e-6 * L * B);
+}
+
+// Strip theory on such a hull makes its strips from a hundred of the frames, each contour cut
+// down to a few dozen pieces, in well under a second, and its added mass is that of the same box
+// given by few frames of few points (a rectangle's a33 does not care how its sides are cut).
+TEST(LargeHull, StripTheoryOnAThousandFramesOfAThousandPoints) {
+    auto added = [](int frames, int points, double& seconds) {
+        auto hull = hullFromText(boxOfManyPoints(frames, points));
+        auto field = calmSea();
+        hull->hydroModel = StripTheoryModel;
+        startMotion(*hull);
+        EXPECT_TRUE(firstPass(*hull, *field));
+        auto start = std::chrono::steady_clock::now();
+        prepareStrips(*hull);
+        seconds = secondsSince(start);
+        EXPECT_LE(hull->strips.sections.size(), 101u);
+        return hull->strips.A33;
+    };
+    double large = 0, small = 0;
+    double many = added(1000, 1000, large), few = added(51, 5, small);
+    std::printf("  strips of 1000 frames × 1000 points made in %.3f s (A33 %.1f against %.1f)\n", large, many, few);
+    EXPECT_LT(large, 2.0);
+    EXPECT_NEAR(many, few, 0.01 * few);
 }

@@ -261,6 +261,58 @@ TEST(Trochoid, ParticleRunsItsOrbitAtTheFrequency) {
     EXPECT_GT(checked, 20);
 }
 
+// A regular train is the Gerstner trochoid of height ζ: beyond its first wavelength every surface
+// particle circles with the radius ζ/2 (so the surface rises exactly ζ/2 and falls exactly ζ/2),
+// a particle at the mean depth z with ζ/2·e^{kz}, and the velocity is ω times the radius, a
+// quarter turn ahead; nothing moves across the train.
+TEST(Trochoid, RegularTrainHasEveryWaveAlike) {
+    WaveTrain t{"Вал"};
+    const double height = 2, lambda = 120;
+    setUp(t, lambda, SteepnessPerHeight * height / lambda, 30);
+    EXPECT_NEAR(t.height, height, 1e-12);
+    t.regular = true;
+    resetTrain(t, 0, 1);
+    // The front about 270 m on from the sea's centre: part of the sea is still calm.
+    WaveInstant at{20, {35, -12, 0}, TheoreticalGroupFactor};
+    const double k = t.waveNumber();
+    double highest = -1, lowest = 1;
+    int moving = 0;
+    for (int n = 0; n < 400; ++n) {
+        for (double depth : {0.0, -7.5}) {
+            Point p{-380.0 + 1.9 * n, 300.0 - 1.5 * n, depth}, q = p, v;
+            Point moved = trainMotion(t, at, q, v);
+            Point d = moved - p;
+            Point local = d / t.axes();
+            // Ahead of the front and its first wavelength (the train's x of the point from the front).
+            double fromFront = (Point{p.x + at.ship.x, p.y + at.ship.y, 0} / t.axes()).x +
+                               at.time * t.speed - t.start;
+            if (fromFront < lambda) {
+                EXPECT_LE(norm(d), 0.5 * height + 1e-12);
+                continue;
+            }
+            ++moving;
+            EXPECT_NEAR(norm(d), 0.5 * height * std::exp(k * depth), 1e-12) << n;
+            EXPECT_NEAR(local.y, 0.0, 1e-12);
+            EXPECT_NEAR(norm(v), t.frequency * norm(d), 1e-12);
+            EXPECT_NEAR(dot(v, d), 0.0, 1e-12);
+            if (depth == 0) highest = std::max(highest, d.z), lowest = std::min(lowest, d.z);
+        }
+    }
+    EXPECT_GT(moving, 300);
+    EXPECT_NEAR(highest, 0.5 * height, 1e-2);
+    EXPECT_NEAR(lowest, -0.5 * height, 1e-2);
+    // A grouped train of the same height stays within it, and its amplitude varies.
+    t.regular = false;
+    double least = 1, most = 0;
+    for (int n = 0; n < 400; ++n) {
+        Point p{-380.0 + 1.9 * n, 300.0 - 1.5 * n, 0};
+        double a = norm(trainDisplacement(t, at, p) - p);
+        least = std::min(least, a), most = std::max(most, a);
+    }
+    EXPECT_LT(least, 0.05 * height);
+    EXPECT_LE(most, 0.5 * height + 1e-12);
+}
+
 TEST(TrochoidKernel, AgreesWithTheFormulas) {
     // Many points across the default sea, near and far from the front, for all three trains
     // and a long-crested train (α = 0 gives an infinite crest scale).
@@ -273,6 +325,12 @@ TEST(TrochoidKernel, AgreesWithTheFormulas) {
     WaveTrain steep{"steep"};
     ASSERT_TRUE(setupTrain(steep, 50, 1.6, -60, 0.5, 800, 720));
     steep.asymmetry = WindWaveAsymmetry;
+    // A regular train, its front inside the sea.
+    WaveTrain regular{"regular"};
+    ASSERT_TRUE(setupTrain(regular, 80, 0.3, 140, 0.5, 800, 720));
+    regular.regular = true;
+    regular.asymmetry = WindWaveAsymmetry;  // no effect on a regular train
+    regular.start = 300;
     std::vector<double> x, y;
     for (int i = 0; i < 37; ++i)
         for (int j = 0; j < 41; ++j) {
@@ -283,7 +341,7 @@ TEST(TrochoidKernel, AgreesWithTheFormulas) {
     for (double time : {0.0, 3.3, 47.0, 3600.5}) {
         WaveInstant at{time, {250, -80, 0}, TheoreticalGroupFactor};
         const WaveTrain* trains[] = {&field.trains[0], &field.trains[1], &field.trains[2], &flat,
-                                     &steep};
+                                     &steep, &regular};
         for (const WaveTrain* t : trains) {
             std::vector<double> dx(n), dy(n), dz(n);
             addTrochoidBatch(trochoidCoefficients(*t, at), n, x.data(), y.data(), dx.data(),

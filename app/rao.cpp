@@ -1,0 +1,520 @@
+#include "app/rao.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "app/batch.h"
+#include "app/startup.h"
+#include "console/alert.h"
+#include "console/console.h"
+#include "experiment/experiment.h"
+#include "experiment/rao_fit.h"
+#include "experiment/scenario.h"
+#include "experiment/step.h"
+#include "geometry/format.h"
+#include "geometry/units.h"
+#include "hull/hull_file.h"
+
+namespace zarnia {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const RaoFile = "rao.csv";
+const char* const RunsFolder = "runs";
+const char* const PlotScript = "plot_rao.py";
+// Exit code of a plotting script that finds no matplotlib, as the sweep's.
+constexpr int NoMatplotlibExitCode = 3;
+// A run file is two short lines.
+constexpr std::size_t MaxRaoRunBytes = 1 << 16;
+// The train the regular waves are made of; the other two are off.
+constexpr int RegularTrain = Swell;
+
+// λ/L for people: a range's values carry rounding (0.1 + 2·0.1 is 0.30000000000000004).
+std::string shownRatio(double lambdaOverL) {
+    return format("%.6g", lambdaOverL);
+}
+
+std::string runFileName(double lambdaOverL) {
+    return "lambda_" + numberText(lambdaOverL) + ".csv";
+}
+
+std::vector<double> rangeValues(const SweepRange& range) {
+    std::vector<double> values;
+    for (int i = 0; i < range.count; ++i) values.push_back(range.value(i));
+    return values;
+}
+
+// The experiment of one wavelength, ready to run: the hull and its scenario files (only read),
+// then the three trains replaced by the regular one of λ = λ/L·L and H = S·λ, running towards
+// course + 180° (against the ship), its front starting at the ship, and the other two trains
+// without height; the full restart. The off trains keep the same wavelength, so that their grids
+// are no finer than the regular train's.
+bool prepareRun(Experiment& ex, const std::string& hullPath, double lambdaOverL, double steepness,
+                std::string& why) {
+    ex.scenarioReadOnly = true;
+    loadStartHull(ex.hull, hullPath);
+    openSea(ex);
+    const Hull& h = ex.hull;
+    const double lambda = lambdaOverL * h.length;
+    const double direction = h.course * DegreesPerRadian + 180;
+    TrainSetting settings[3];
+    for (int k = 0; k < 3; ++k) {
+        settings[k] = {lambda, k == RegularTrain ? SteepnessPerHeight * steepness : 0.0, direction};
+        ex.field.trains[k].regular = k == RegularTrain;
+        ex.field.trains[k].lead = 0;
+    }
+    if (!(seaNodes(ex.field, settings) <= MaxSeaNodes) || !setupSea(ex.field, settings)) {
+        why = format("the sea of waves %.4g m long cannot be built in the area %g × %g m (more "
+                     "than %.0f grid nodes)",
+                     lambda, ex.field.length, ex.field.width, MaxSeaNodes);
+        return false;
+    }
+    restartExperiment(ex, true);
+    return true;
+}
+
+// How far the regular train's front has run past the ship's position p (sea frame), m.
+double frontPast(const Field& field, const Point& p) {
+    const WaveTrain& t = field.trains[RegularTrain];
+    const double travelled = field.modelTime * t.speed - t.start;
+    return travelled + (Point{p.x, p.y, 0} / t.axes()).x;
+}
+
+// The record of a run, one entry per sub-step.
+struct Record {
+    std::vector<double> time, heave, roll, pitch, level, x, y;
+    double frontPassed = -1;  // model time the front's first wavelength passed the ship, or −1
+};
+
+}  // namespace
+
+std::string raoCsvHeader() {
+    return "lambda_over_L,wavelength_m,speed_kn,encounter_freq_rad_s,heave_per_amplitude,"
+           "pitch_per_slope,roll_per_slope,heave_phase_deg,pitch_phase_deg\n";
+}
+
+std::string raoCsvLine(const RaoPoint& p) {
+    return shownRatio(p.lambdaOverL) +
+           format(",%.4f,%.4f,%.6f,%.6f,%.6f,%.6f,%.2f,%.2f\n", p.wavelength, p.speed,
+                  p.encounterFrequency, p.heave, p.pitch, p.roll, p.heavePhase, p.pitchPhase);
+}
+
+bool raoTiming(const std::string& hullPath, double lambdaOverL, double steepness,
+               RaoTiming& timing, std::string& why) {
+    Experiment ex;
+    if (!prepareRun(ex, hullPath, lambdaOverL, steepness, why)) return false;
+    const WaveTrain& t = ex.field.trains[RegularTrain];
+    // The front closes on the ship at C + U, at least C; its first wavelength must have passed.
+    const double ahead = t.length - frontPast(ex.field, ex.hull.position);
+    timing.frontPassed = ex.field.modelTime + std::max(0.0, ahead) / t.speed;
+    timing.encounterPeriod = TwoPi / t.frequency;
+    return true;
+}
+
+bool raoRun(const std::string& hullPath, double lambdaOverL, double seconds, double steepness,
+            RaoPoint& point, std::string& why) {
+    Experiment ex;
+    if (!prepareRun(ex, hullPath, lambdaOverL, steepness, why)) return false;
+    const Hull& h = ex.hull;
+    const Field& field = ex.field;
+    const WaveTrain& train = field.trains[RegularTrain];
+
+    // Every sub-step: heave, roll and pitch (rad), the sea level at the ship's origin, where
+    // the ship is, and when the front has passed it.
+    Record r;
+    ex.afterStep = [&] {
+        const Point attitude = h.attitudes.empty() ? Point{} : h.attitudes[-1];
+        const Point origin = h.frame().origin();
+        r.time.push_back(field.modelTime);
+        r.heave.push_back(h.position.z);
+        r.roll.push_back(attitude.x);
+        r.pitch.push_back(attitude.y);
+        r.level.push_back(seaLevel(field, origin.x, origin.y));
+        r.x.push_back(h.position.x);
+        r.y.push_back(h.position.y);
+        if (r.frontPassed < 0 && frontPast(field, h.position) >= train.length)
+            r.frontPassed = field.modelTime;
+        return stopSignals == 0;
+    };
+    while (field.modelTime < seconds && stopSignals == 0) advance(ex, seconds);
+    ex.afterStep = nullptr;
+    if (stopSignals != 0) {
+        why = "stopped";
+        return false;
+    }
+    if (r.time.size() < 2 || r.frontPassed < 0) {
+        why = format("the waves did not reach the ship in %g s of model time", seconds);
+        return false;
+    }
+
+    // The first half of what follows the front is left to the start transient. The encounter
+    // frequency from the speed the ship made good against the waves over the rest: ωe = ω + k·U.
+    const double end = r.time.back();
+    const double settled = r.frontPassed + 0.5 * (end - r.frontPassed);
+    const std::size_t first = static_cast<std::size_t>(
+        std::lower_bound(r.time.begin(), r.time.end(), settled) - r.time.begin());
+    const double span = end - r.time[first];
+    const Point against = train.axes().x;  // the train's x axis points against its travel
+    const double made = span > 0 ? ((r.x.back() - r.x[first]) * against.x +
+                                    (r.y.back() - r.y[first]) * against.y) /
+                                       span
+                                 : 0;
+    const double k = train.waveNumber();
+    const double omega = train.frequency + k * made;
+    const double period = TwoPi / omega;
+    const int periods = omega > 0 ? static_cast<int>(std::floor(span / period)) : 0;
+    if (periods < RaoFitPeriods) {
+        why = format("%g s of model time leave %d encounter periods of %.2f s after the start "
+                     "transient (the waves passed the ship at %.1f s, the fit takes the second "
+                     "half of what follows), not %d: --batch needs at least %.0f s",
+                     seconds, std::max(periods, 0), period, r.frontPassed, RaoFitPeriods,
+                     std::ceil(r.frontPassed + 2 * (RaoFitPeriods + 1) * period));
+        return false;
+    }
+    const std::optional<double> from = lastPeriodsStart(r.time, omega, periods);
+    const HarmonicFit wave = fitHarmonic(r.time, r.level, omega, from.value_or(settled));
+    const HarmonicFit heave = fitHarmonic(r.time, r.heave, omega, from.value_or(settled));
+    const HarmonicFit pitch = fitHarmonic(r.time, r.pitch, omega, from.value_or(settled));
+    const HarmonicFit roll = fitHarmonic(r.time, r.roll, omega, from.value_or(settled));
+    if (!from || !wave.ok() || !heave.ok() || !pitch.ok() || !roll.ok() ||
+        !(wave.amplitude > 0)) {
+        why = format("the record over the last %d encounter periods cannot be fitted", periods);
+        return false;
+    }
+
+    // Amplitudes per the wave the ship meets: its elevation at the ship's origin, fitted over the
+    // same samples (the regular train's height over 2 in the theoretical sea).
+    const double slope = k * wave.amplitude;
+    point.lambdaOverL = lambdaOverL;
+    point.wavelength = train.length;
+    point.speed = made * KnotsPerMetrePerSecond;
+    point.encounterFrequency = omega;
+    point.heave = heave.amplitude / wave.amplitude;
+    point.pitch = pitch.amplitude / slope;
+    point.roll = roll.amplitude / slope;
+    point.heavePhase = relativePhaseDeg(heave, wave);
+    point.pitchPhase = relativePhaseDeg(pitch, wave);
+    return true;
+}
+
+int runRaoPart(const RaoOptions& options) {
+    // Nothing on the console: a run's output is its file. Fatal errors go to the error stream.
+    std::FILE* nowhere = std::fopen("/dev/null", "w");
+    openConsole(nowhere ? nowhere : stdout, false);
+    setAlertHook(quietAlert);
+#ifdef _OPENMP
+    // One thread per run: the runs themselves are the parallel work.
+    omp_set_num_threads(1);
+#endif
+    const fs::path dir = options.outDir.empty() ? std::string(DefaultRaoFolder) : options.outDir;
+    const fs::path runs = dir / RunsFolder;
+    if (!makeFolder(runs)) return 1;
+    catchStopSignals();
+    for (double lambdaOverL : rangeValues(options.wavelengths)) {
+        RaoPoint point;
+        std::string why;
+        if (!raoRun(options.hullPath, lambdaOverL, options.seconds, options.steepness, point,
+                    why)) {
+            if (stopSignals != 0) return InterruptedExitCode;
+            std::fprintf(stderr, "zarnia: λ/L %s: %s\n", shownRatio(lambdaOverL).c_str(),
+                         why.c_str());
+            return 1;
+        }
+        if (!writeOrSay(runs / runFileName(lambdaOverL), raoCsvHeader() + raoCsvLine(point)))
+            return 1;
+    }
+    releaseStopSignals();
+    return 0;
+}
+
+namespace {
+
+// The hull of the runs, read once before they start: its absolute path, so that every run reads
+// the same file; empty after an error message.
+std::string raoHull(const std::string& hullPath) {
+    if (!namedHullOpens(hullPath)) return {};
+    Hull hull;
+    std::string why;
+    if (!readHullOrSay(hull, hullPath, 0, &why)) {
+        std::fprintf(stderr, "zarnia: cannot read hull file %s%s%s\n", hull.hullPath.c_str(),
+                     why.empty() ? "" : ": ", why.c_str());
+        return {};
+    }
+    std::error_code error;
+    fs::path absolute = fs::absolute(hull.hullPath, error);
+    return error ? hull.hullPath : absolute.lexically_normal().string();
+}
+
+// The arguments of one run as --part (after the program's name).
+std::vector<std::string> runArguments(const RaoOptions& options, const std::string& hull,
+                                      double lambdaOverL) {
+    return {"--rao",       numberText(lambdaOverL),        "--batch",
+            numberText(options.seconds), "--steepness", numberText(options.steepness),
+            "--out",       options.outDir,                 "--part",
+            "--",          hull};
+}
+
+// The line a run wrote, or empty after saying why it cannot be read.
+std::string runLine(const fs::path& file) {
+    std::string text, why;
+    if (!readWhole(file, MaxRaoRunBytes, text, why)) {
+        std::fprintf(stderr, "zarnia: cannot read %s: %s\n", file.c_str(), why.c_str());
+        return {};
+    }
+    const std::string header = raoCsvHeader();
+    if (text.compare(0, header.size(), header) != 0 || text.back() != '\n' ||
+        text.find('\n', header.size()) != text.size() - 1) {
+        std::fprintf(stderr, "zarnia: %s is not a run of the RAO tool\n", file.c_str());
+        return {};
+    }
+    return text.substr(header.size());
+}
+
+// heave.png and pitch.png of DIR/rao.csv by tools/plot_rao.py, with the system's Python first
+// (the one the set-up gives matplotlib), then the one on the PATH. True when they are drawn or
+// cannot be (no script, no matplotlib: the table is the result, and the reason is said); false
+// when the script failed.
+bool drawPlots(const fs::path& dir) {
+    const fs::path table = dir / RaoFile;
+    std::string script = toolScript(PlotScript);
+    if (script.empty()) {
+        std::fprintf(stderr,
+                     "zarnia: the RAO plots are not drawn: tools/%s is not found beside the "
+                     "program; %s is written\n",
+                     PlotScript, table.c_str());
+        return true;
+    }
+    std::vector<std::string> args = {script, "--out", dir.string(), table.string()};
+    struct Python {
+        const char* program;
+        bool search;
+    };
+    for (const Python& python : {Python{"/usr/bin/python3", false}, Python{"python3", true}}) {
+        int code = runAndWait(python.program, args, python.search);
+        if (code == 0) return true;
+        if (code == NoMatplotlibExitCode || code == -1) continue;
+        std::fprintf(stderr, "zarnia: %s failed (exit code %d); %s is written\n", script.c_str(),
+                     code, table.c_str());
+        return false;
+    }
+    std::fprintf(stderr,
+                 "zarnia: the RAO plots are not drawn: no Python 3 with matplotlib (Debian "
+                 "package python3-matplotlib); %s is written\n",
+                 table.c_str());
+    return true;
+}
+
+// DIR/lock held alone while the tool's runs write into DIR and the table is made, so that two
+// runs of the tool (or a sweep) into one folder at once do not mix their files. Released when the
+// process ends. A file system that cannot lock is said and does not stop the tool.
+class RaoFolderLock {
+  public:
+    RaoFolderLock() = default;
+    RaoFolderLock(const RaoFolderLock&) = delete;
+    RaoFolderLock& operator=(const RaoFolderLock&) = delete;
+    ~RaoFolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // False after saying why on the error stream.
+    bool take(const fs::path& dir) {
+        const fs::path path = dir / "lock";
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            std::fprintf(stderr, "zarnia: cannot open %s: %s; no run is started\n", path.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        int result;
+        while ((result = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (result == 0) return true;
+        if (errno != EWOULDBLOCK) {
+            std::fprintf(stderr,
+                         "zarnia: cannot lock %s: %s; another run into %s at the same time would "
+                         "not be noticed\n",
+                         path.c_str(), std::strerror(errno), dir.c_str());
+            return true;
+        }
+        std::fprintf(stderr,
+                     "zarnia: %s is in use by another run of the RAO tool or a sweep (%s); no run "
+                     "is started\n",
+                     dir.c_str(), path.c_str());
+        return false;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+// A started run.
+struct Running {
+    std::size_t index;
+    pid_t pid;
+    std::chrono::steady_clock::time_point start;
+};
+
+}  // namespace
+
+int runRao(const RaoOptions& given) {
+    RaoOptions options = given;
+    if (options.outDir.empty()) options.outDir = DefaultRaoFolder;
+    setAlertHook(quietAlert);
+    const std::string hull = raoHull(options.hullPath);
+    if (hull.empty()) return 1;
+    options.hullPath = hull;
+    const std::vector<double> values = rangeValues(options.wavelengths);
+
+    // Every run must leave RaoFitPeriods encounter periods after its start transient: refused
+    // before anything runs, naming the seconds the range needs. The set-up prints nothing.
+    {
+        std::FILE* nowhere = std::fopen("/dev/null", "w");
+        openConsole(nowhere ? nowhere : stdout, false);
+        double needed = 0, worst = values.front();
+        for (double v : values) {
+            RaoTiming timing;
+            std::string why;
+            if (!raoTiming(hull, v, options.steepness, timing, why)) {
+                std::fprintf(stderr, "zarnia: --rao: λ/L %s: %s\n", shownRatio(v).c_str(),
+                             why.c_str());
+                return 2;
+            }
+            if (timing.needed() > needed) needed = timing.needed(), worst = v;
+        }
+        if (options.seconds < needed) {
+            std::fprintf(stderr,
+                         "zarnia: --rao: --batch %s s is too short: at λ/L %s the fit needs %d "
+                         "encounter periods after the start transient; --batch needs at least "
+                         "%.0f s\n",
+                         numberText(options.seconds).c_str(), shownRatio(worst).c_str(),
+                         RaoFitPeriods, std::ceil(needed));
+            return 2;
+        }
+    }
+
+    const fs::path dir = options.outDir;
+    const fs::path runsDir = dir / RunsFolder;
+    if (!makeFolder(runsDir)) return 1;
+    RaoFolderLock lock;
+    if (!lock.take(dir)) return 1;
+    // A line left from an earlier run must not stand in for one of these that fails.
+    for (double v : values) {
+        std::error_code error;
+        fs::remove(runsDir / runFileName(v), error);
+    }
+    const int jobs = std::max(
+        1, std::min<int>(options.jobs > 0 ? options.jobs : processorCount(),
+                         static_cast<int>(values.size())));
+    const std::string program = runProgram();
+    catchStopSignals();
+    std::fprintf(stderr,
+                 "zarnia: RAOs of %zu wavelengths (λ/L %s to %s) in regular head seas of "
+                 "steepness 1/%.4g, %s s each, %d at a time, into %s\n",
+                 values.size(), shownRatio(values.front()).c_str(),
+                 shownRatio(values.back()).c_str(), 1 / options.steepness,
+                 numberText(options.seconds).c_str(), jobs, dir.c_str());
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<Running> running;
+    std::vector<bool> finished(values.size(), false);
+    std::size_t next = 0, left = values.size();
+    bool failed = false, announced = false, stoppedRuns = false;
+    for (;;) {
+        const bool stopping = stopSignals > 0;
+        while (!stopping && !failed && running.size() < static_cast<std::size_t>(jobs) &&
+               next < values.size()) {
+            pid_t pid = startRun(program, runArguments(options, hull, values[next]));
+            if (pid < 0) {
+                failed = true;
+                break;
+            }
+            running.push_back({next++, pid, std::chrono::steady_clock::now()});
+        }
+        if (running.empty()) break;
+        if (stopping && !announced) {
+            announced = true;
+            std::fprintf(stderr,
+                         "zarnia: stopping after the %zu runs in progress (Ctrl+C again stops "
+                         "them too)\n",
+                         running.size());
+        }
+        if (stopSignals > 1 && !stoppedRuns) {
+            stoppedRuns = true;
+            for (const Running& r : running) kill(r.pid, SIGTERM);
+        }
+        int status = 0;
+        pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        auto it = std::find_if(running.begin(), running.end(),
+                               [pid](const Running& r) { return r.pid == pid; });
+        if (it == running.end()) continue;
+        const double v = values[it->index];
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - it->start).count();
+        --left;
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (code == 0) {
+            finished[it->index] = true;
+            std::fprintf(stderr, "zarnia: λ/L %s: %.1f s, %zu runs left\n",
+                         shownRatio(v).c_str(), wall, left);
+        } else {
+            if (!(stopSignals > 1 && code == InterruptedExitCode)) failed = true;
+            std::fprintf(stderr, "zarnia: λ/L %s: %s (exit code %d), %zu runs left\n",
+                         shownRatio(v).c_str(),
+                         code == InterruptedExitCode ? "stopped" : "failed", code, left);
+        }
+        running.erase(it);
+    }
+    const bool interrupted = stopSignals > 0;
+    releaseStopSignals();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::size_t done = static_cast<std::size_t>(std::count(finished.begin(), finished.end(), true));
+    std::fprintf(stderr, "zarnia: %zu of %zu runs in %.1f s\n", done, values.size(), wall);
+
+    // rao.csv of the runs that finished, in the order of the range.
+    std::string table = raoCsvHeader();
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!finished[i]) continue;
+        std::string line = runLine(runsDir / runFileName(values[i]));
+        if (line.empty()) {
+            failed = true;
+            continue;
+        }
+        table += line;
+        ++lines;
+    }
+    int exitCode = 0;
+    if (lines > 0) {
+        if (!writeOrSay(dir / RaoFile, table)) {
+            exitCode = 1;
+        } else {
+            std::printf("%s: %zu wavelengths\n", (dir / RaoFile).c_str(), lines);
+            if (std::fflush(stdout) != 0) exitCode = 1;
+            if (!drawPlots(dir)) exitCode = 1;
+        }
+    }
+    if (interrupted) return InterruptedExitCode;
+    return failed ? 1 : exitCode;
+}
+
+}  // namespace zarnia
