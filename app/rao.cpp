@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef _OPENMP
@@ -363,13 +362,6 @@ class RaoFolderLock {
     int fd_ = -1;
 };
 
-// A started run.
-struct Running {
-    std::size_t index;
-    pid_t pid;
-    std::chrono::steady_clock::time_point start;
-};
-
 }  // namespace
 
 int runRao(const RaoOptions& given) {
@@ -430,59 +422,24 @@ int runRao(const RaoOptions& given) {
                  shownRatio(values.back()).c_str(), 1 / options.steepness,
                  numberText(options.seconds).c_str(), jobs, dir.c_str());
     const auto started = std::chrono::steady_clock::now();
-    std::vector<Running> running;
     std::vector<bool> finished(values.size(), false);
-    std::size_t next = 0, left = values.size();
-    bool failed = false, announced = false, stoppedRuns = false;
-    for (;;) {
-        const bool stopping = stopSignals > 0;
-        while (!stopping && !failed && running.size() < static_cast<std::size_t>(jobs) &&
-               next < values.size()) {
-            pid_t pid = startRun(program, runArguments(options, hull, values[next]));
-            if (pid < 0) {
-                failed = true;
-                break;
-            }
-            running.push_back({next++, pid, std::chrono::steady_clock::now()});
-        }
-        if (running.empty()) break;
-        if (stopping && !announced) {
-            announced = true;
-            std::fprintf(stderr,
-                         "zarnia: stopping after the %zu runs in progress (Ctrl+C again stops "
-                         "them too)\n",
-                         running.size());
-        }
-        if (stopSignals > 1 && !stoppedRuns) {
-            stoppedRuns = true;
-            for (const Running& r : running) kill(r.pid, SIGTERM);
-        }
-        int status = 0;
-        pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        auto it = std::find_if(running.begin(), running.end(),
-                               [pid](const Running& r) { return r.pid == pid; });
-        if (it == running.end()) continue;
-        const double v = values[it->index];
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - it->start).count();
-        --left;
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (code == 0) {
-            finished[it->index] = true;
-            std::fprintf(stderr, "zarnia: λ/L %s: %.1f s, %zu runs left\n",
-                         shownRatio(v).c_str(), wall, left);
-        } else {
-            if (!(stopSignals > 1 && code == InterruptedExitCode)) failed = true;
-            std::fprintf(stderr, "zarnia: λ/L %s: %s (exit code %d), %zu runs left\n",
-                         shownRatio(v).c_str(),
-                         code == InterruptedExitCode ? "stopped" : "failed", code, left);
-        }
-        running.erase(it);
-    }
+    bool failed = !fanOut(program, values.size(), jobs,
+                          [&](std::size_t i) { return runArguments(options, hull, values[i]); },
+                          [&](std::size_t i, int code, double wall, std::size_t left) {
+                              const std::string ratio = shownRatio(values[i]);
+                              if (code == 0) {
+                                  finished[i] = true;
+                                  std::fprintf(stderr, "zarnia: λ/L %s: %.1f s, %zu runs left\n",
+                                               ratio.c_str(), wall, left);
+                                  return true;
+                              }
+                              std::fprintf(stderr,
+                                           "zarnia: λ/L %s: %s (exit code %d), %zu runs left\n",
+                                           ratio.c_str(),
+                                           code == InterruptedExitCode ? "stopped" : "failed",
+                                           code, left);
+                              return false;
+                          });
     const bool interrupted = stopSignals > 0;
     releaseStopSignals();
     const double wall =

@@ -947,6 +947,56 @@ pid_t startRun(const std::string& program, const std::vector<std::string>& args)
     return pid;
 }
 
+bool fanOut(const std::string& program, std::size_t count, int jobs,
+            const std::function<std::vector<std::string>(std::size_t)>& arguments,
+            const std::function<bool(std::size_t, int, double, std::size_t)>& ended) {
+    std::vector<Running> running;
+    std::size_t next = 0, left = count;
+    bool failed = false, announced = false, stoppedRuns = false;
+    for (;;) {
+        const bool stopping = stopSignals > 0;
+        while (!stopping && !failed && running.size() < static_cast<std::size_t>(jobs) &&
+               next < count) {
+            pid_t pid = startRun(program, arguments(next));
+            if (pid < 0) {
+                failed = true;
+                break;
+            }
+            running.push_back({next++, pid, std::chrono::steady_clock::now()});
+        }
+        if (running.empty()) break;
+        if (stopping && !announced) {
+            announced = true;
+            std::fprintf(stderr,
+                         "zarnia: stopping after the %zu runs in progress (Ctrl+C again stops "
+                         "them too)\n",
+                         running.size());
+        }
+        if (stopSignals > 1 && !stoppedRuns) {
+            stoppedRuns = true;
+            for (const Running& r : running) kill(r.pid, SIGTERM);
+        }
+        int status = 0;
+        pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        auto it = std::find_if(running.begin(), running.end(),
+                               [pid](const Running& r) { return r.pid == pid; });
+        if (it == running.end()) continue;
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - it->start).count();
+        --left;
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (!ended(it->index, code, wall, left) &&
+            !(stopSignals > 1 && code == InterruptedExitCode))
+            failed = true;
+        running.erase(it);
+    }
+    return !failed;
+}
+
 bool parseSweepRange(const char* text, const char* what, const char* unit, SweepRange& range,
                      std::string& error, const char* option) {
     std::string whole = text;
@@ -1205,61 +1255,27 @@ int runSweep(const SweepOptions& given) {
                  runs.size(), options.courses.count, options.speeds.count,
                  numberText(options.seconds).c_str(), jobs, each.c_str(), dir.c_str());
     const auto started = std::chrono::steady_clock::now();
-    std::vector<Running> running;
     std::vector<RunKey> finished;
-    std::size_t next = 0, left = runs.size();
-    bool failed = false, announced = false, stoppedRuns = false;
-    for (;;) {
-        const bool stopping = stopSignals > 0;
-        while (!stopping && !failed && running.size() < static_cast<std::size_t>(jobs) &&
-               next < runs.size()) {
-            pid_t pid = startRun(program, runArguments(options, hull, runs[next]));
-            if (pid < 0) {
-                failed = true;
-                break;
-            }
-            running.push_back({next++, pid, std::chrono::steady_clock::now()});
-        }
-        if (running.empty()) break;
-        if (stopping && !announced) {
-            announced = true;
-            std::fprintf(stderr,
-                         "zarnia: stopping after the %zu runs in progress (Ctrl+C again stops "
-                         "them too)\n",
-                         running.size());
-        }
-        if (stopSignals > 1 && !stoppedRuns) {
-            stoppedRuns = true;
-            for (const Running& r : running) kill(r.pid, SIGTERM);
-        }
-        int status = 0;
-        pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        auto it = std::find_if(running.begin(), running.end(),
-                               [pid](const Running& r) { return r.pid == pid; });
-        if (it == running.end()) continue;
-        const RunKey& run = runs[it->index];
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - it->start).count();
-        --left;
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (code == 0) {
-            finished.push_back(run);
-            std::fprintf(stderr, "zarnia: course %s°, speed %s kn: %.1f s, %zu runs left\n",
-                         numberText(run.course).c_str(), numberText(run.speed).c_str(), wall,
-                         left);
-        } else {
-            if (!(stopSignals > 1 && code == StoppedExitCode)) failed = true;
-            std::fprintf(stderr,
-                         "zarnia: course %s°, speed %s kn: %s (exit code %d), %zu runs left\n",
-                         numberText(run.course).c_str(), numberText(run.speed).c_str(),
-                         code == StoppedExitCode ? "stopped" : "failed", code, left);
-        }
-        running.erase(it);
-    }
+    bool failed = !fanOut(program, runs.size(), jobs,
+                          [&](std::size_t i) { return runArguments(options, hull, runs[i]); },
+                          [&](std::size_t i, int code, double wall, std::size_t left) {
+                              const RunKey& run = runs[i];
+                              const std::string name = "course " + numberText(run.course) +
+                                                       "°, speed " + numberText(run.speed) +
+                                                       " kn";
+                              if (code == 0) {
+                                  finished.push_back(run);
+                                  std::fprintf(stderr, "zarnia: %s: %.1f s, %zu runs left\n",
+                                               name.c_str(), wall, left);
+                                  return true;
+                              }
+                              std::fprintf(stderr,
+                                           "zarnia: %s: %s (exit code %d), %zu runs left\n",
+                                           name.c_str(),
+                                           code == StoppedExitCode ? "stopped" : "failed", code,
+                                           left);
+                              return false;
+                          });
     const bool interrupted = stopSignals > 0;
     releaseStopSignals();
     const double wall =

@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,16 @@ int runAndWait(const std::string& program, const std::vector<std::string>& args,
 // own process group, SIGINT and SIGTERM at their defaults, the error stream shared. Its process
 // id, or −1 after saying why it could not start.
 pid_t startRun(const std::string& program, const std::vector<std::string>& args);
+// Starts program once for each run i < count, with arguments(i), at most jobs at a time, and
+// waits for them; ended(i, code, seconds, left) is told of each run that ends (its exit code, or
+// 128 + the signal that ended it; its wall time; the runs not yet ended) and answers whether it
+// went well. No run is started after one failed or could not be started, nor after a stop signal
+// (the first is said once and lets the runs in progress end; a second stops them, and a run
+// stopped by it with InterruptedExitCode has not failed). False when any run failed or could
+// not be started.
+bool fanOut(const std::string& program, std::size_t count, int jobs,
+            const std::function<std::vector<std::string>(std::size_t)>& arguments,
+            const std::function<bool(std::size_t, int, double, std::size_t)>& ended);
 // An alert hook for runs without a console: the text on the error stream.
 void quietAlert(const char* text, bool fatal);
 
