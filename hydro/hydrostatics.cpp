@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -50,25 +49,36 @@ struct Sums {
 };
 
 // Where a chunk's triangles find their vertices' sea positions, levels and immersions: in the
-// pass's arrays, but from split on (the next chunk's first frame, when the chunk found it itself
-// while another thread was finding the next chunk's vertices) in the chunk's own copies.
+// pass's arrays,
+struct PassVertices {
+    const Point* seaAt;
+    const double *levelAt, *immersionAt;
+
+    explicit PassVertices(const PassWork& w)
+        : seaAt(w.vertexSea.data()),
+          levelAt(w.vertexLevel.data()),
+          immersionAt(w.vertexImmersion.data()) {}
+    const Point& sea(int v) const { return seaAt[v]; }
+    double level(int v) const { return levelAt[v]; }
+    double immersion(int v) const { return immersionAt[v]; }
+};
+// or there but from split on (the next chunk's first frame, when the chunk found it itself while
+// another thread was finding the next chunk's vertices) in the chunk's own copies.
 struct VertexView {
     const Point* mainSea;
     const double *mainLevel, *mainImmersion;
-    const Point* ownSea = nullptr;
-    const double *ownLevel = nullptr, *ownImmersion = nullptr;
-    int split = std::numeric_limits<int>::max();
+    const Point* ownSea;
+    const double *ownLevel, *ownImmersion;
+    int split;
 
-    explicit VertexView(const PassWork& w)
+    VertexView(const PassWork& w, const PassScratch& own, int from)
         : mainSea(w.vertexSea.data()),
           mainLevel(w.vertexLevel.data()),
-          mainImmersion(w.vertexImmersion.data()) {}
-    VertexView(const PassWork& w, const PassScratch& own, int from) : VertexView(w) {
-        ownSea = own.nextSea.data();
-        ownLevel = own.nextLevel.data();
-        ownImmersion = own.nextImmersion.data();
-        split = from;
-    }
+          mainImmersion(w.vertexImmersion.data()),
+          ownSea(own.nextSea.data()),
+          ownLevel(own.nextLevel.data()),
+          ownImmersion(own.nextImmersion.data()),
+          split(from) {}
     const Point& sea(int v) const { return v < split ? mainSea[v] : ownSea[v - split]; }
     double level(int v) const { return v < split ? mainLevel[v] : ownLevel[v - split]; }
     double immersion(int v) const {
@@ -352,8 +362,11 @@ struct Pass {
     // under water adds the volume, moment and area the table holds for it (what integrateTriangle
     // would compute from the same positions), and one wholly above adds nothing; the others, and
     // every triangle of a drawing pass or of richer sums, are classified and cut one by one.
-    void walk(const PlatingTable& t, const PlatingTable::Chunk& c) { walk(t, c, VertexView(work)); }
-    void walk(const PlatingTable& t, const PlatingTable::Chunk& c, const VertexView& vertices) {
+    void walk(const PlatingTable& t, const PlatingTable::Chunk& c) {
+        walk(t, c, PassVertices(work));
+    }
+    template <class Vertices>
+    void walk(const PlatingTable& t, const PlatingTable::Chunk& c, const Vertices& vertices) {
         const bool plain = !visitor && !initial && hull.hydroModel < 2;
         const PlatingTable::Triangle* triangles = t.triangles.data();
         for (int k = c.firstTriangle; k < c.endTriangle; ++k) {
@@ -562,7 +575,6 @@ void walkShell(const Hull& hull, const Field& field, const PlatingTable& t, Hydr
         if (claim(k)) find(k);
         while (state[k].load(std::memory_order_acquire) != Found) std::this_thread::yield();
         const PlatingTable::Chunk& c = t.chunks[static_cast<std::size_t>(k)];
-        VertexView view(work);
         // The next chunk with vertices of its own (a hull of few strips has chunks without any).
         int next = k + 1;
         while (next < chunks && t.chunks[static_cast<std::size_t>(next)].endVertex <= c.endVertex)
@@ -578,10 +590,11 @@ void walkShell(const Hull& hull, const Field& field, const PlatingTable& t, Hydr
                 pass(k, sums[k]).findVertices(t, c.endVertex, c.endSharedVertex, c.endVertex,
                                               own.nextSea.data(), own.nextLevel.data(),
                                               own.nextImmersion.data());
-                view = VertexView(work, own, c.endVertex);
+                pass(k, sums[k]).walk(t, c, VertexView(work, own, c.endVertex));
+                return;
             }
         }
-        pass(k, sums[k]).walk(t, c, view);
+        pass(k, sums[k]).walk(t, c);
     });
 
     // The waterline in the walk's order, then the fan that closes the volume at the surface.
