@@ -5,7 +5,8 @@
 #   make test           all tests; make test SANITIZE=1 under address + undefined-behaviour sanitizers
 #   make install        the programs, plot scripts and sample files under PREFIX (/usr/local by
 #                       default): PREFIX/bin/zarnia, PREFIX/bin/zarnia-batch, PREFIX/share/zarnia
-#   make bench          the benchmarks (Release build)
+#   make bench          the benchmarks (Release build), then the pass and the batch run in units
+#                       of pass_floor (bench/units.sh)
 #   make fuzz           a fuzzing campaign of FUZZ_SECONDS per fuzz target (clang, libFuzzer, under
 #                       FUZZ_SANITIZERS; in build-fuzz/, new inputs in build-fuzz/corpus, findings
 #                       in build-fuzz/findings): the two fast targets side by side, then the two
@@ -73,6 +74,8 @@ bench: build
 	@set -e; for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; \
 	  case "$$b" in *bench_drawing) [ -n "$${DISPLAY:-}" ] || { bash tests/window/with_display.sh "$$b"; continue; } ;; esac; \
 	  "$$b"; done
+	@if [ -x $(BUILD)/bench/pass_floor ]; then echo "== the pass and the batch run in units of pass_floor"; \
+	  bash bench/units.sh $(BUILD); fi
 
 fuzz:
 	@bash scripts/setup fuzz

@@ -2,9 +2,12 @@
 // and of the hull window in each drawing mode, on the sample hull after 20 s of the default sea.
 // The windows have their default sizes on the screen they open on (make bench gives them a
 // 1920 × 1080 virtual display when there is none); the time includes finishing the rendering and
-// putting the picture on the screen.
+// putting the picture on the screen. The counter "process_cpu_ms" is the processor time of the whole
+// process per redraw, the renderer's own threads included.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <cstdio>
 #include <memory>
@@ -49,14 +52,29 @@ Scene& scene() {
     return *s;
 }
 
+// Processor time of the whole process so far (every thread), s.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The process's processor time per iteration since start, ms.
+void countProcessTime(benchmark::State& state, double start) {
+    state.counters["process_cpu_ms"] =
+        benchmark::Counter(1e3 * (processSeconds() - start), benchmark::Counter::kAvgIterations);
+}
+
 void redraw(View& view, benchmark::State& state) {
     // The renderer compiles its pipelines for a new state on first use: not part of a redraw.
     view.draw();
+    const double start = processSeconds();
     for (auto _ : state) {
         view.draw();
         ContextScope scope(&view);
         glFinish();
     }
+    countProcessTime(state, start);
     state.counters["width"] = view.width;
     state.counters["height"] = view.height;
 }
@@ -123,7 +141,9 @@ void BM_SeaSurfaceReference(benchmark::State& state) {
         glFinish();
     };
     draw();
+    const double start = processSeconds();
     for (auto _ : state) draw();
+    countProcessTime(state, start);
 }
 BENCHMARK(BM_SeaSurfaceReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -114,9 +114,12 @@ struct References {
 
 // The waterline segments one chunk of the hydrostatic pass finds: triples as in
 // PassResults::waterline, and the sea levels under the two ends of each.
+// Also the next chunk's first frame, when the chunk had to find it itself.
 struct PassScratch {
     std::vector<Point> waterline;
     std::vector<double> waterlineLevel;
+    std::vector<Point> nextSea;
+    std::vector<double> nextLevel, nextImmersion;
 };
 
 // Work space of a pass over the plating: the sea position, sea level and immersion (level − z,

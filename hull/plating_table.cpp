@@ -129,6 +129,11 @@ std::shared_ptr<const PlatingTable> makePlatingTable(const HullGeometry& h) {
         c.endTriangle = stripTriangles[static_cast<std::size_t>(s)];
         c.endVertex = k == chunks - 1 ? static_cast<int>(t->local.size())
                                       : blockStart[static_cast<std::size_t>(s)];
+        c.endSharedVertex = c.endVertex;
+        for (int i = c.firstTriangle; i < c.endTriangle; ++i) {
+            const PlatingTable::Triangle& T = t->triangles[static_cast<std::size_t>(i)];
+            c.endSharedVertex = std::max({c.endSharedVertex, T.a + 1, T.b + 1, T.c + 1});
+        }
         t->chunks.push_back(c);
     }
     return t;

@@ -39,8 +39,10 @@ struct PlatingTable {
     std::vector<Triangle> triangles;
     // Chunk k walks its triangles and, before that, finds its vertices: from its first vertex up
     // to the next chunk's (whole frames, so a port image follows its twin in the same chunk).
+    // Its triangles use these and the next chunk's first frame, up to endSharedVertex.
     struct Chunk {
         int firstTriangle = 0, endTriangle = 0, firstVertex = 0, endVertex = 0;
+        int endSharedVertex = 0;
     };
     std::vector<Chunk> chunks;
 };

@@ -1,9 +1,11 @@
 #include "hydro/hydrostatics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "console/work_team.h"
@@ -45,6 +47,44 @@ struct Sums {
         h.vR += vR;
         h.mW += mW;
         h.inMass += inMass;
+    }
+};
+
+// Where a chunk's triangles find their vertices' sea positions, levels and immersions: in the
+// pass's arrays,
+struct PassVertices {
+    const Point* seaAt;
+    const double *levelAt, *immersionAt;
+
+    explicit PassVertices(const PassWork& w)
+        : seaAt(w.vertexSea.data()),
+          levelAt(w.vertexLevel.data()),
+          immersionAt(w.vertexImmersion.data()) {}
+    const Point& sea(int v) const { return seaAt[v]; }
+    double level(int v) const { return levelAt[v]; }
+    double immersion(int v) const { return immersionAt[v]; }
+};
+// or there but from split on (the next chunk's first frame, when the chunk found it itself while
+// another thread was finding the next chunk's vertices) in the chunk's own copies.
+struct VertexView {
+    const Point* mainSea;
+    const double *mainLevel, *mainImmersion;
+    const Point* ownSea;
+    const double *ownLevel, *ownImmersion;
+    int split;
+
+    VertexView(const PassWork& w, const PassScratch& own, int from)
+        : mainSea(w.vertexSea.data()),
+          mainLevel(w.vertexLevel.data()),
+          mainImmersion(w.vertexImmersion.data()),
+          ownSea(own.nextSea.data()),
+          ownLevel(own.nextLevel.data()),
+          ownImmersion(own.nextImmersion.data()),
+          split(from) {}
+    const Point& sea(int v) const { return v < split ? mainSea[v] : ownSea[v - split]; }
+    double level(int v) const { return v < split ? mainLevel[v] : ownLevel[v - split]; }
+    double immersion(int v) const {
+        return v < split ? mainImmersion[v] : ownImmersion[v - split];
     }
 };
 
@@ -300,28 +340,35 @@ struct Pass {
 
     // The sea positions, levels and immersions of the vertices first .. end − 1: one look-up per
     // vertex, the port images of centre-plane points sharing their starboard twin's (which lies
-    // just before them, in the same frame).
+    // just before them, in the same frame). Into the pass's arrays, or into others where vertex v
+    // goes to index v − offset.
     void findVertices(const PlatingTable& t, int first, int end) {
-        Point* sea = work.vertexSea.data();
-        double* level = work.vertexLevel.data();
-        double* immersion = work.vertexImmersion.data();
+        findVertices(t, first, end, 0, work.vertexSea.data(), work.vertexLevel.data(),
+                     work.vertexImmersion.data());
+    }
+    void findVertices(const PlatingTable& t, int first, int end, int offset, Point* sea,
+                      double* level, double* immersion) {
         const Point* local = t.local.data();
         const int* twin = t.twin.data();
         // The sea positions (from a copy of the ship's frame: the stores into the array could
         // otherwise be the hull's own axes, for all the compiler knows, and it would read them
         // again for every vertex), then the levels run by run of vertices that have no twin.
         const Base frame = hull.frame();
-        for (int v = first; v < end; ++v) sea[v] = toGlobal(frame, local[v]);
-        for (int v = first; v < end;) {
+        const int count = end - first;
+        local += first, twin += first;
+        sea += first - offset, level += first - offset, immersion += first - offset;
+        const int shift = first;  // twin indices are the table's
+        for (int v = 0; v < count; ++v) sea[v] = toGlobal(frame, local[v]);
+        for (int v = 0; v < count;) {
             int run = v;
-            while (run < end && twin[run] < 0) ++run;
+            while (run < count && twin[run] < 0) ++run;
             seaLevels(field, run - v, sea + v, level + v);
-            for (v = run; v < end && twin[v] >= 0; ++v) {
-                sea[v] = sea[twin[v]];
-                level[v] = level[twin[v]];
+            for (v = run; v < count && twin[v] >= 0; ++v) {
+                sea[v] = sea[twin[v] - shift];
+                level[v] = level[twin[v] - shift];
             }
         }
-        for (int v = first; v < end; ++v) immersion[v] = level[v] - sea[v].z;
+        for (int v = 0; v < count; ++v) immersion[v] = level[v] - sea[v].z;
     }
 
     // The chunk's triangles in the walk's order. Computing the plain sums, a triangle wholly
@@ -329,16 +376,18 @@ struct Pass {
     // would compute from the same positions), and one wholly above adds nothing; the others, and
     // every triangle of a drawing pass or of richer sums, are classified and cut one by one.
     void walk(const PlatingTable& t, const PlatingTable::Chunk& c) {
+        walk(t, c, PassVertices(work));
+    }
+    template <class Vertices>
+    void walk(const PlatingTable& t, const PlatingTable::Chunk& c, const Vertices& vertices) {
         const bool plain = !visitor && !initial && hull.hydroModel < 2;
-        const Point* sea = work.vertexSea.data();
-        const double* level = work.vertexLevel.data();
-        const double* e = work.vertexImmersion.data();
         const PlatingTable::Triangle* triangles = t.triangles.data();
         for (int k = c.firstTriangle; k < c.endTriangle; ++k) {
             const PlatingTable::Triangle& T = triangles[k];
             if (T.inCentrePlane) continue;
             if (plain) {
-                double ea = e[T.a], eb = e[T.b], ec = e[T.c];
+                double ea = vertices.immersion(T.a), eb = vertices.immersion(T.b),
+                       ec = vertices.immersion(T.c);
                 if (ea > 0 && eb > 0 && ec > 0) {
                     if (T.area >= MinArea) {
                         sums.volume += T.volume;
@@ -350,7 +399,8 @@ struct Pass {
                 if (ea < 0 && eb < 0 && ec < 0) continue;
             }
             auto at = [&](int v) {
-                return ShellVertex{t.local[static_cast<std::size_t>(v)], sea[v], level[v]};
+                return ShellVertex{t.local[static_cast<std::size_t>(v)], vertices.sea(v),
+                                   vertices.level(v)};
             };
             classifyTriangle(at(T.a), at(T.b), at(T.c));
         }
@@ -507,14 +557,6 @@ void walkShell(const Hull& hull, const Field& field, const PlatingTable& t, Hydr
     // the same part of the hull in every run: a chunk's triangles mostly find their vertices in
     // the cache of the thread that found them. Each chunk has its own sums, added in chunk order.
     //
-    // First the sea under every vertex, then the triangles: a chunk's triangles also use the
-    // vertices of the next chunk's first frame.
-    auto vertices = [&](int k) {
-        const PlatingTable::Chunk& c = t.chunks[static_cast<std::size_t>(k)];
-        pass(k, sums[k]).findVertices(t, c.firstVertex, c.endVertex);
-    };
-    auto triangles = [&](int k) { pass(k, sums[k]).walk(t, t.chunks[static_cast<std::size_t>(k)]); };
-
     // The chunks on the team; a drawing pass hands its triangles out in order, on this thread.
     auto eachChunk = [&](const std::function<void(int)>& job) {
         if (visitor) {
@@ -523,8 +565,50 @@ void walkShell(const Hull& hull, const Field& field, const PlatingTable& t, Hydr
             runChunks(chunks, job);
         }
     };
-    eachChunk(vertices);
-    eachChunk(triangles);
+    // A chunk's triangles use its own vertices and the next chunk's first frame. In one run of
+    // the team, each chunk finds its vertices (unless the chunk before it already has) and, when
+    // nobody has started on the next chunk's, those too, so that a thread running the chunks in
+    // order finds every vertex once. Only when another thread is finding the next chunk's vertices
+    // just then does the chunk find that frame again for itself; a chunk whose vertices another
+    // thread is finding waits for them. Every look-up is a function of its point alone: who made
+    // it changes nothing.
+    enum : int { Free, Finding, Found };
+    std::atomic<int> state[PassChunks];
+    for (int k = 0; k < chunks; ++k) state[k].store(Free, std::memory_order_relaxed);
+    auto claim = [&](int k) {
+        int expected = Free;
+        return state[k].compare_exchange_strong(expected, Finding, std::memory_order_acq_rel);
+    };
+    auto find = [&](int k) {
+        const PlatingTable::Chunk& c = t.chunks[static_cast<std::size_t>(k)];
+        pass(k, sums[k]).findVertices(t, c.firstVertex, c.endVertex);
+        state[k].store(Found, std::memory_order_release);
+    };
+    eachChunk([&](int k) {
+        if (claim(k)) find(k);
+        while (state[k].load(std::memory_order_acquire) != Found) std::this_thread::yield();
+        const PlatingTable::Chunk& c = t.chunks[static_cast<std::size_t>(k)];
+        // The next chunk with vertices of its own (a hull of few strips has chunks without any).
+        int next = k + 1;
+        while (next < chunks && t.chunks[static_cast<std::size_t>(next)].endVertex <= c.endVertex)
+            ++next;
+        if (next < chunks && c.endSharedVertex > c.endVertex &&
+            state[next].load(std::memory_order_acquire) != Found) {
+            if (claim(next)) {
+                find(next);
+            } else if (state[next].load(std::memory_order_acquire) != Found) {
+                PassScratch& own = work.chunks[static_cast<std::size_t>(k)];
+                const std::size_t n = static_cast<std::size_t>(c.endSharedVertex - c.endVertex);
+                own.nextSea.resize(n), own.nextLevel.resize(n), own.nextImmersion.resize(n);
+                pass(k, sums[k]).findVertices(t, c.endVertex, c.endSharedVertex, c.endVertex,
+                                              own.nextSea.data(), own.nextLevel.data(),
+                                              own.nextImmersion.data());
+                pass(k, sums[k]).walk(t, c, VertexView(work, own, c.endVertex));
+                return;
+            }
+        }
+        pass(k, sums[k]).walk(t, c);
+    });
 
     // The waterline in the walk's order, then the fan that closes the volume at the surface.
     waterline.clear();
@@ -536,13 +620,14 @@ void walkShell(const Hull& hull, const Field& field, const PlatingTable& t, Hydr
                               s.waterlineLevel.end());
     }
     const ShellVertex centre = fanCentre(hull, field, waterline);
-    // Each chunk's part of the fan, on the segments it cut.
-    eachChunk([&](int k) {
+    // Each chunk's part of the fan, on the segments it cut, on this thread: a few hundred
+    // triangles, less than waking the team would cost.
+    for (int k = 0; k < chunks; ++k) {
         const PassScratch& s = work.chunks[static_cast<std::size_t>(k)];
         pass(k, sums[chunks + k])
             .waterplaneFan(s.waterline.data(), s.waterlineLevel.data(),
                            static_cast<int>(s.waterline.size() / 3), centre);
-    });
+    }
     if (!visitor) return;
     // A drawing pass then hands out the dry triangles, after the waterline.
     visitor->waterline(hull, waterline);

@@ -118,10 +118,25 @@ int clampedIndex(double g, int last) {
     return g >= last + 1.0 ? last : static_cast<int>(g);
 }
 
+// The resting cell of a point with the Lagrangian flag, where only the index matters:
+// clampedIndex(exact()) with exact() the grid coordinate as a quotient, found from the product g
+// by 1/δ instead. The two differ by a few units in the last place, so they truncate alike unless
+// g lies within a hair of a whole number (or of a limit, where the clamp makes them alike
+// anyway); there the quotient is taken. So the cell is exactly the quotient's.
+template <class Exact>
+int restingIndex(double g, int last, const Exact& exact) {
+    if (!(g >= 0)) return 0;
+    if (g >= last + 1.0) return last;
+    int i = static_cast<int>(g);
+    double f = g - i;
+    if (f > 1e-9 && f < 1 - 1e-9) return i;
+    return clampedIndex(exact(), last);
+}
+
 // What every sea-level look-up reads of the field, taken once for many look-ups.
 struct LevelGrid {
     const SeaGrid& g;
-    double halfLength, cellSize, rowOrigin;
+    double halfLength, cellSize, rowOrigin, inverseCell;
     int lastColumn, lastRow;
     bool lagrangian;
 
@@ -130,6 +145,7 @@ struct LevelGrid {
           halfLength(field.length / 2),
           cellSize(field.cellSize),
           rowOrigin((field.rows - 1) / 2.0),
+          inverseCell(1 / field.cellSize),
           lastColumn(field.grid.columnCount() - 2),
           lastRow(field.grid.rowCount() - 2),
           lagrangian(field.lagrangian()) {}
@@ -139,11 +155,12 @@ struct LevelGrid {
 
 // Inlined into the loops that call it: a look-up is short, and most of its work is the call.
 __attribute__((always_inline)) inline double LevelGrid::level(double x, double y) const {
-    double gx = (halfLength + x) / cellSize;
-    double gy = y / cellSize + rowOrigin;
-    int c = clampedIndex(gx, lastColumn);
-    int r = clampedIndex(gy, lastRow);
     if (!lagrangian) {
+        // The fractions within the cell come from the same quotients as the cell.
+        double gx = (halfLength + x) / cellSize;
+        double gy = y / cellSize + rowOrigin;
+        int c = clampedIndex(gx, lastColumn);
+        int r = clampedIndex(gy, lastRow);
         double fx = gx - c, fy = gy - r;
         SeaGrid::Cell n = g.cell(r, c);
         return fx * ((1 - fy) * n.right->z + fy * n.far->z) +
@@ -151,6 +168,10 @@ __attribute__((always_inline)) inline double LevelGrid::level(double x, double y
     }
     // The nodes have moved: walk from the resting cell towards the point, one cell at a time,
     // the axis with the larger overshoot first, never stepping back along an axis.
+    int c = restingIndex((halfLength + x) * inverseCell, lastColumn,
+                         [&] { return (halfLength + x) / cellSize; });
+    int r = restingIndex(y * inverseCell + rowOrigin, lastRow,
+                         [&] { return y / cellSize + rowOrigin; });
     SeaGrid::Cell cell = g.cell(r, c);
     // Most points lie in their resting cell or one cell from it.
     bool inside = x >= cell.corner->x && x <= cell.right->x && y >= cell.corner->y &&

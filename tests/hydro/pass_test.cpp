@@ -136,6 +136,49 @@ TEST(HydrostaticPass, WalksThePlatingTableMadeWithTheGeometry) {
     EXPECT_NEAR(hull->waterplaneArea, 20 * 8, 1e-9);
 }
 
+// The chunks of the walk: consecutive, together every triangle and every vertex; a chunk's
+// triangles use only its own vertices and the next chunk's first frame, where every port image
+// follows its twin (a chunk that finds that frame for itself finds it whole).
+TEST(HydrostaticPass, ChunksUseTheirVerticesAndTheNextChunksFirstFrame) {
+    // The sample, and a box of two strips, whose four chunks include empty ones.
+    auto box = hullFromText("\x1e <Box>\n3 1\n20 4 2\n0\n0\n"
+                            "4 -10 0 0 0 2 6 2 6 0\n4 0 0 0 0 2 6 2 6 0\n4 10 0 0 0 2 6 2 6 0\n0\n0\n");
+    auto sample = sampleHull();
+    for (const Hull* hull : {sample.get(), box.get()}) {
+        const PlatingTable& t = *hull->plating;
+        ASSERT_GT(t.chunks.size(), 1u);
+        int triangle = 0, vertex = 0;
+        for (std::size_t k = 0; k < t.chunks.size(); ++k) {
+            SCOPED_TRACE(k);
+            const PlatingTable::Chunk& c = t.chunks[k];
+            EXPECT_EQ(c.firstTriangle, triangle);
+            EXPECT_EQ(c.firstVertex, vertex);
+            triangle = c.endTriangle, vertex = c.endVertex;
+            // The next chunk that has vertices (a hull of few strips has chunks without any).
+            std::size_t next = k + 1;
+            while (next < t.chunks.size() && t.chunks[next].endVertex <= c.endVertex) ++next;
+            const int sharedEnd = next < t.chunks.size() ? t.chunks[next].endVertex : c.endVertex;
+            EXPECT_GE(c.endSharedVertex, c.endVertex);
+            EXPECT_LE(c.endSharedVertex, sharedEnd);
+            for (int i = c.firstTriangle; i < c.endTriangle; ++i) {
+                const PlatingTable::Triangle& T = t.triangles[static_cast<std::size_t>(i)];
+                for (int v : {T.a, T.b, T.c}) {
+                    EXPECT_GE(v, c.firstVertex);
+                    EXPECT_LT(v, c.endSharedVertex);
+                }
+            }
+            for (int v = c.endVertex; v < c.endSharedVertex; ++v) {
+                int twin = t.twin[static_cast<std::size_t>(v)];
+                if (twin >= 0) EXPECT_GE(twin, c.endVertex) << "vertex " << v;
+            }
+        }
+        EXPECT_EQ(triangle, static_cast<int>(t.triangles.size()));
+        EXPECT_EQ(vertex, static_cast<int>(t.local.size()));
+        // The chunks do share a frame: the test above is not empty.
+        EXPECT_GT(t.chunks[0].endSharedVertex, t.chunks[0].endVertex);
+    }
+}
+
 // A strip entry that names no point of its frames stands for the origin, as stripVertex gives it;
 // a strip whose fore frame is missing is walked without reading past the frames.
 TEST(HydrostaticPass, StripEntriesWithoutAPointStandForTheOrigin) {
