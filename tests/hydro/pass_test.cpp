@@ -169,7 +169,9 @@ TEST(HydrostaticPass, ChunksUseTheirVerticesAndTheNextChunksFirstFrame) {
             }
             for (int v = c.endVertex; v < c.endSharedVertex; ++v) {
                 int twin = t.twin[static_cast<std::size_t>(v)];
-                if (twin >= 0) EXPECT_GE(twin, c.endVertex) << "vertex " << v;
+                if (twin >= 0) {
+                    EXPECT_GE(twin, c.endVertex) << "vertex " << v;
+                }
             }
         }
         EXPECT_EQ(triangle, static_cast<int>(t.triangles.size()));
