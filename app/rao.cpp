@@ -4,10 +4,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -214,14 +210,7 @@ bool raoRun(const std::string& hullPath, double lambdaOverL, double seconds, dou
 }
 
 int runRaoPart(const RaoOptions& options) {
-    // Nothing on the console: a run's output is its file. Fatal errors go to the error stream.
-    std::FILE* nowhere = std::fopen("/dev/null", "w");
-    openConsole(nowhere ? nowhere : stdout, false);
-    setAlertHook(quietAlert);
-#ifdef _OPENMP
-    // One thread per run: the runs themselves are the parallel work.
-    omp_set_num_threads(1);
-#endif
+    quietRunProcess();
     const fs::path dir = options.outDir.empty() ? std::string(DefaultRaoFolder) : options.outDir;
     const fs::path runs = dir / RunsFolder;
     if (!makeFolder(runs)) return 1;

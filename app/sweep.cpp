@@ -1123,7 +1123,7 @@ bool sweepRun(const std::string& hullPath, double courseDegrees, double speedKno
     return true;
 }
 
-int runSweepPart(const SweepOptions& options) {
+void quietRunProcess() {
     // Nothing on the console: a run's output is its file. Fatal errors go to the error stream.
     std::FILE* nowhere = std::fopen("/dev/null", "w");
     openConsole(nowhere ? nowhere : stdout, false);
@@ -1132,6 +1132,10 @@ int runSweepPart(const SweepOptions& options) {
     // One thread per run: the runs themselves are the parallel work.
     omp_set_num_threads(1);
 #endif
+}
+
+int runSweepPart(const SweepOptions& options) {
+    quietRunProcess();
     // The hull's absolute path, as the settings name it and the runs read it.
     double length = 0;
     const std::string hull = sweepHull(options.hullPath, length);

@@ -165,6 +165,9 @@ pid_t startRun(const std::string& program, const std::vector<std::string>& args)
 bool fanOut(const std::string& program, std::size_t count, int jobs,
             const std::function<std::vector<std::string>(std::size_t)>& arguments,
             const std::function<bool(std::size_t, int, double, std::size_t)>& ended);
+// A process that makes runs of a fan-out (--part): nothing on the console, for a run's output is
+// its file; fatal errors on the error stream; one thread, for the runs are the parallel work.
+void quietRunProcess();
 // An alert hook for runs without a console: the text on the error stream.
 void quietAlert(const char* text, bool fatal);
 
