@@ -1,9 +1,5 @@
 #include "app/rao.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -34,8 +30,6 @@ namespace {
 const char* const RaoFile = "rao.csv";
 const char* const RunsFolder = "runs";
 const char* const PlotScript = "plot_rao.py";
-// Exit code of a plotting script that finds no matplotlib, as the sweep's.
-constexpr int NoMatplotlibExitCode = 3;
 // A run file is two short lines.
 constexpr std::size_t MaxRaoRunBytes = 1 << 16;
 // The train the regular waves are made of; the other two are off.
@@ -234,22 +228,6 @@ int runRaoPart(const RaoOptions& options) {
 
 namespace {
 
-// The hull of the runs, read once before they start: its absolute path, so that every run reads
-// the same file; empty after an error message.
-std::string raoHull(const std::string& hullPath) {
-    if (!namedHullOpens(hullPath)) return {};
-    Hull hull;
-    std::string why;
-    if (!readHullOrSay(hull, hullPath, 0, &why)) {
-        std::fprintf(stderr, "zarnia: cannot read hull file %s%s%s\n", hull.hullPath.c_str(),
-                     why.empty() ? "" : ": ", why.c_str());
-        return {};
-    }
-    std::error_code error;
-    fs::path absolute = fs::absolute(hull.hullPath, error);
-    return error ? hull.hullPath : absolute.lexically_normal().string();
-}
-
 // The arguments of one run as --part (after the program's name).
 std::vector<std::string> runArguments(const RaoOptions& options, const std::string& hull,
                                       double lambdaOverL) {
@@ -275,89 +253,14 @@ std::string runLine(const fs::path& file) {
     return text.substr(header.size());
 }
 
-// heave.png and pitch.png of DIR/rao.csv by tools/plot_rao.py, with the system's Python first
-// (the one the set-up gives matplotlib), then the one on the PATH. True when they are drawn or
-// cannot be (no script, no matplotlib: the table is the result, and the reason is said); false
-// when the script failed.
-bool drawPlots(const fs::path& dir) {
-    const fs::path table = dir / RaoFile;
-    std::string script = toolScript(PlotScript);
-    if (script.empty()) {
-        std::fprintf(stderr,
-                     "zarnia: the RAO plots are not drawn: tools/%s is not found beside the "
-                     "program; %s is written\n",
-                     PlotScript, table.c_str());
-        return true;
-    }
-    std::vector<std::string> args = {script, "--out", dir.string(), table.string()};
-    struct Python {
-        const char* program;
-        bool search;
-    };
-    for (const Python& python : {Python{"/usr/bin/python3", false}, Python{"python3", true}}) {
-        int code = runAndWait(python.program, args, python.search);
-        if (code == 0) return true;
-        if (code == NoMatplotlibExitCode || code == -1) continue;
-        std::fprintf(stderr, "zarnia: %s failed (exit code %d); %s is written\n", script.c_str(),
-                     code, table.c_str());
-        return false;
-    }
-    std::fprintf(stderr,
-                 "zarnia: the RAO plots are not drawn: no Python 3 with matplotlib (Debian "
-                 "package python3-matplotlib); %s is written\n",
-                 table.c_str());
-    return true;
-}
-
-// DIR/lock held alone while the tool's runs write into DIR and the table is made, so that two
-// runs of the tool (or a sweep) into one folder at once do not mix their files. Released when the
-// process ends. A file system that cannot lock is said and does not stop the tool.
-class RaoFolderLock {
-  public:
-    RaoFolderLock() = default;
-    RaoFolderLock(const RaoFolderLock&) = delete;
-    RaoFolderLock& operator=(const RaoFolderLock&) = delete;
-    ~RaoFolderLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    // False after saying why on the error stream.
-    bool take(const fs::path& dir) {
-        const fs::path path = dir / "lock";
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) {
-            std::fprintf(stderr, "zarnia: cannot open %s: %s; no run is started\n", path.c_str(),
-                         std::strerror(errno));
-            return false;
-        }
-        int result;
-        while ((result = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-        }
-        if (result == 0) return true;
-        if (errno != EWOULDBLOCK) {
-            std::fprintf(stderr,
-                         "zarnia: cannot lock %s: %s; another run into %s at the same time would "
-                         "not be noticed\n",
-                         path.c_str(), std::strerror(errno), dir.c_str());
-            return true;
-        }
-        std::fprintf(stderr,
-                     "zarnia: %s is in use by another run of the RAO tool or a sweep (%s); no run "
-                     "is started\n",
-                     dir.c_str(), path.c_str());
-        return false;
-    }
-
-  private:
-    int fd_ = -1;
-};
-
 }  // namespace
 
 int runRao(const RaoOptions& given) {
     RaoOptions options = given;
     if (options.outDir.empty()) options.outDir = DefaultRaoFolder;
     setAlertHook(quietAlert);
-    const std::string hull = raoHull(options.hullPath);
+    double length = 0;
+    const std::string hull = runsHull(options.hullPath, length);
     if (hull.empty()) return 1;
     options.hullPath = hull;
     const std::vector<double> values = rangeValues(options.wavelengths);
@@ -392,8 +295,8 @@ int runRao(const RaoOptions& given) {
     const fs::path dir = options.outDir;
     const fs::path runsDir = dir / RunsFolder;
     if (!makeFolder(runsDir)) return 1;
-    RaoFolderLock lock;
-    if (!lock.take(dir)) return 1;
+    FolderLock lock;
+    if (!lock.take(dir, FolderLock::Alone, "no run is started")) return 1;
     // A line left from an earlier run must not stand in for one of these that fails.
     for (double v : values) {
         std::error_code error;
@@ -456,7 +359,10 @@ int runRao(const RaoOptions& given) {
         } else {
             std::printf("%s: %zu wavelengths\n", (dir / RaoFile).c_str(), lines);
             if (std::fflush(stdout) != 0) exitCode = 1;
-            if (!drawPlots(dir)) exitCode = 1;
+            const fs::path table = dir / RaoFile;
+            if (drawPlots(PlotScript, {"--out", dir.string(), table.string()}, "the RAO plots",
+                          table) == Plots::Failed)
+                exitCode = 1;
         }
     }
     if (interrupted) return InterruptedExitCode;

@@ -293,8 +293,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (rao) {
         if (sweep) return fail("--rao and --sweep cannot be combined");
         if (!batch) return fail("--rao needs --batch SECONDS, the model time of each run");
-        if (line.exportChoice != 0 || !line.csvPath.empty() || heel || line.plan)
-            return fail("--rao cannot be combined with --export, --csv, --heel or --plan");
+        // The tool leaves each run's start transient out by its own rule.
+        if (line.exportChoice != 0 || !line.csvPath.empty() || heel || line.plan || warmup ||
+            line.start.atOrderedSpeed)
+            return fail("--rao cannot be combined with --export, --csv, --heel, --plan, --warmup "
+                        "or --at-speed");
         if (line.hullPath.empty()) return fail("--rao needs the hull file (hull.vsl)");
         line.action = CommandLine::Action::Rao;
         return line;

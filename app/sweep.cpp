@@ -218,16 +218,13 @@ std::string runProgram() {
     return ::access(batch.c_str(), X_OK) == 0 ? batch.string() : self.string();
 }
 
-namespace {
-
-// The hull of a sweep, read once before the runs start: the file named (".vsl" added to a name
-// without it), or Zarnia.vsl, written from the sample hull when absent. Its absolute path, so
-// that every run (here or on another host) reads the same file; empty after an error message.
-std::string sweepHull(const std::string& hullPath, double& length) {
+std::string runsHull(const std::string& hullPath, double& length) {
     if (!hullPath.empty() && !namedHullOpens(hullPath)) return {};
     Hull hull;
-    if (!readHullOrSay(hull, hullPath.empty() ? DefaultHullFile : hullPath, 0)) {
-        std::fprintf(stderr, "zarnia: cannot read hull file %s\n", hull.hullPath.c_str());
+    std::string why;
+    if (!readHullOrSay(hull, hullPath.empty() ? DefaultHullFile : hullPath, 0, &why)) {
+        std::fprintf(stderr, "zarnia: cannot read hull file %s%s%s\n", hull.hullPath.c_str(),
+                     why.empty() ? "" : ": ", why.c_str());
         return {};
     }
     length = hull.length;
@@ -235,8 +232,6 @@ std::string sweepHull(const std::string& hullPath, double& length) {
     fs::path absolute = fs::absolute(hull.hullPath, error);
     return error ? hull.hullPath : absolute.lexically_normal().string();
 }
-
-}  // namespace
 
 // The number of processors this process may run on.
 int processorCount() {
@@ -321,44 +316,42 @@ int runAndWait(const std::string& program, const std::vector<std::string>& args,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-namespace {
-
-// The polar diagrams of DIR/sweep.csv by tools/plot_sweep.py, with the system's Python first (the
-// one the set-up gives matplotlib), then the one on the PATH. When they are not drawn the reason
-// is said.
-enum class Diagrams { Drawn, Unavailable, Failed };
-Diagrams drawDiagrams(const fs::path& dir) {
-    std::string script = toolScript("plot_sweep.py");
+Plots drawPlots(const char* scriptName, const std::vector<std::string>& args, const char* what,
+                const fs::path& table) {
+    std::string script = toolScript(scriptName);
     if (script.empty()) {
         std::fprintf(stderr,
-                     "zarnia: the polar diagrams are not drawn: plot_sweep.py is not found in "
-                     "%s, nor in the source tree's tools/; %s is written\n",
+                     "zarnia: %s are not drawn: %s is not found in %s, nor in the source tree's "
+                     "tools/; %s is written\n",
+                     what, scriptName,
                      (fs::path(ownProgram()).parent_path() / ZARNIA_DATA_FROM_PROGRAM)
                          .lexically_normal()
                          .c_str(),
-                     (dir / SweepFile).c_str());
-        return Diagrams::Unavailable;
+                     table.c_str());
+        return Plots::Unavailable;
     }
-    std::vector<std::string> args = {script, (dir / SweepFile).string(),
-                                     (dir / TrainsFile).string(), dir.string()};
+    std::vector<std::string> command = {script};
+    command.insert(command.end(), args.begin(), args.end());
     struct Python {
         const char* program;
         bool search;
     };
     for (const Python& python : {Python{"/usr/bin/python3", false}, Python{"python3", true}}) {
-        int code = runAndWait(python.program, args, python.search);
-        if (code == 0) return Diagrams::Drawn;
+        int code = runAndWait(python.program, command, python.search);
+        if (code == 0) return Plots::Drawn;
         if (code == NoMatplotlibExitCode || code == -1) continue;
         std::fprintf(stderr, "zarnia: %s failed (exit code %d); %s is written\n", script.c_str(),
-                     code, (dir / SweepFile).c_str());
-        return Diagrams::Failed;
+                     code, table.c_str());
+        return Plots::Failed;
     }
     std::fprintf(stderr,
-                 "zarnia: the polar diagrams are not drawn: no Python 3 with matplotlib (Debian "
-                 "package python3-matplotlib); %s is written\n",
-                 (dir / SweepFile).c_str());
-    return Diagrams::Unavailable;
+                 "zarnia: %s are not drawn: no Python 3 with matplotlib (Debian package "
+                 "python3-matplotlib); %s is written\n",
+                 what, table.c_str());
+    return Plots::Unavailable;
 }
+
+namespace {
 
 // ---- What decides a run's result: the settings, the manifest, the run files ----------------------
 
@@ -699,7 +692,11 @@ int writeTables(const fs::path& dir, std::vector<RunFile> runs) {
     std::printf("%s: %zu runs\n", sweepPath.c_str(), runs.size());
     if (!flushOutput()) return 1;
     // Without matplotlib the table is the result; a script that breaks is a failure.
-    if (!runs.empty() && drawDiagrams(dir) == Diagrams::Failed) return 1;
+    if (!runs.empty() &&
+        drawPlots("plot_sweep.py", {(dir / SweepFile).string(), (dir / TrainsFile).string(),
+                                    dir.string()},
+                  "the polar diagrams", dir / SweepFile) == Plots::Failed)
+        return 1;
     return 0;
 }
 
@@ -723,87 +720,72 @@ std::string hostName() {
     return host;
 }
 
-// The lock of a sweep's folder: a sweep, --plan and --collect hold it alone while they write the
-// manifest, the runs or the tables; the runs of a plan share it, so that many can run at once but
-// no other sweep, plan or collection begins meanwhile. The runs a sweep starts itself are covered
-// by its lock. A file system that cannot lock is said once and does not stop the sweep.
-class FolderLock {
-  public:
-    enum Mode { Alone, Shared };
-    FolderLock() = default;
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
+}  // namespace
 
-    // False after a message on the error stream that ends with what is not done then.
-    bool take(const fs::path& dir, Mode mode, const char* notDone) {
-        const fs::path path = dir / LockFile;
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) {
-            std::fprintf(stderr, "zarnia: cannot open %s: %s; %s\n", path.c_str(),
-                         std::strerror(errno), notDone);
-            return false;
-        }
-        int result;
-        while ((result = ::flock(fd_, (mode == Alone ? LOCK_EX : LOCK_SH) | LOCK_NB)) != 0 &&
-               errno == EINTR) {
-        }
-        if (result == 0) {
-            startedBySweep_ = false;
-            if (mode == Alone) {
-                // Who holds it, for another sweep's message; a failure here costs only that.
-                const std::string holder = std::to_string(::getpid()) + " " + hostName() + "\n";
-                if (::ftruncate(fd_, 0) == 0) {
-                    const ssize_t written = ::pwrite(fd_, holder.data(), holder.size(), 0);
-                    (void)written;
-                }
-            }
-            return true;
-        }
-        if (errno != EWOULDBLOCK) {
-            std::fprintf(stderr,
-                         "zarnia: cannot lock %s: %s; another sweep into %s at the same time "
-                         "would not be noticed\n",
-                         path.c_str(), std::strerror(errno), dir.c_str());
-            return true;
-        }
-        // Held alone by someone: for a run, the sweep that started it, or another one.
-        std::string holder;
-        if (mode == Shared || !shareable()) {
-            holder = lockHolder(fd_);
-            if (mode == Shared && holder == "process " + std::to_string(::getppid()) + " on " +
-                                                  hostName()) {
-                startedBySweep_ = true;
-                return true;
-            }
-            std::fprintf(stderr, "zarnia: %s is in use by another sweep%s%s (%s); %s\n",
-                         dir.c_str(), holder.empty() ? "" : ", ", holder.c_str(), path.c_str(),
-                         notDone);
-        } else {
-            std::fprintf(stderr,
-                         "zarnia: runs of a plan are being made in %s (%s); %s\n",
-                         dir.c_str(), path.c_str(), notDone);
-        }
-        ::close(fd_);
-        fd_ = -1;
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderLock::take(const fs::path& dir, Mode mode, const char* notDone) {
+    const fs::path path = dir / LockFile;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        std::fprintf(stderr, "zarnia: cannot open %s: %s; %s\n", path.c_str(),
+                     std::strerror(errno), notDone);
         return false;
     }
-
-    // Whether this run's process was started by the sweep that holds the folder.
-    bool startedBySweep() const { return startedBySweep_; }
-
-  private:
-    // Whether the holders share the lock (the runs of a plan), tried and let go at once.
-    bool shareable() {
-        if (::flock(fd_, LOCK_SH | LOCK_NB) != 0) return false;
-        ::flock(fd_, LOCK_UN);
+    int result;
+    while ((result = ::flock(fd_, (mode == Alone ? LOCK_EX : LOCK_SH) | LOCK_NB)) != 0 &&
+           errno == EINTR) {
+    }
+    if (result == 0) {
+        startedBySweep_ = false;
+        if (mode == Alone) {
+            // Who holds it, for another sweep's message; a failure here costs only that.
+            const std::string holder = std::to_string(::getpid()) + " " + hostName() + "\n";
+            if (::ftruncate(fd_, 0) == 0) {
+                const ssize_t written = ::pwrite(fd_, holder.data(), holder.size(), 0);
+                (void)written;
+            }
+        }
         return true;
     }
-    int fd_ = -1;
-    bool startedBySweep_ = false;
-};
+    if (errno != EWOULDBLOCK) {
+        std::fprintf(stderr,
+                     "zarnia: cannot lock %s: %s; another sweep into %s at the same time "
+                     "would not be noticed\n",
+                     path.c_str(), std::strerror(errno), dir.c_str());
+        return true;
+    }
+    // Held alone by someone: for a run, the sweep that started it, or another one.
+    std::string holder;
+    if (mode == Shared || !shareable()) {
+        holder = lockHolder(fd_);
+        if (mode == Shared && holder == "process " + std::to_string(::getppid()) + " on " +
+                                              hostName()) {
+            startedBySweep_ = true;
+            return true;
+        }
+        std::fprintf(stderr, "zarnia: %s is in use by another sweep%s%s (%s); %s\n",
+                     dir.c_str(), holder.empty() ? "" : ", ", holder.c_str(), path.c_str(),
+                     notDone);
+    } else {
+        std::fprintf(stderr,
+                     "zarnia: runs of a plan are being made in %s (%s); %s\n",
+                     dir.c_str(), path.c_str(), notDone);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+}
+
+bool FolderLock::shareable() {
+    if (::flock(fd_, LOCK_SH | LOCK_NB) != 0) return false;
+    ::flock(fd_, LOCK_UN);
+    return true;
+}
+
+namespace {
 
 // ---- The memory of the runs ------------------------------------------------------------------
 
@@ -1138,7 +1120,7 @@ int runSweepPart(const SweepOptions& options) {
     quietRunProcess();
     // The hull's absolute path, as the settings name it and the runs read it.
     double length = 0;
-    const std::string hull = sweepHull(options.hullPath, length);
+    const std::string hull = runsHull(options.hullPath, length);
     if (hull.empty()) return 1;
     const fs::path dir = options.outDir.empty() ? std::string(DefaultSweepFolder) : options.outDir;
     const fs::path runs = dir / RunsFolder;
@@ -1181,7 +1163,7 @@ namespace {
 std::string prepareSweep(SweepOptions& options) {
     if (options.outDir.empty()) options.outDir = DefaultSweepFolder;
     double length = 0;
-    std::string hull = sweepHull(options.hullPath, length);
+    std::string hull = runsHull(options.hullPath, length);
     if (!hull.empty()) warnSpeedLimit(options, length);
     return hull;
 }

@@ -165,6 +165,44 @@ pid_t startRun(const std::string& program, const std::vector<std::string>& args)
 bool fanOut(const std::string& program, std::size_t count, int jobs,
             const std::function<std::vector<std::string>(std::size_t)>& arguments,
             const std::function<bool(std::size_t, int, double, std::size_t)>& ended);
+// The hull the runs of a sweep or of the RAO tool read, read once before they start: the file
+// named (".vsl" added to a name without it), or Zarnia.vsl, written from the sample hull when
+// absent. Its absolute path, so that every run (here or on another host) reads the same file, and
+// its length; empty after an error message.
+std::string runsHull(const std::string& hullPath, double& length);
+
+// The lock of a folder of runs (DIR/lock): a sweep, --plan, --collect and the RAO tool hold it
+// alone while they write the manifest, the runs or the tables; the runs of a plan share it, so
+// that many can run at once but no other sweep, plan or collection begins meanwhile. The runs a
+// sweep starts itself are covered by its lock. A file system that cannot lock is said and does
+// not stop the work. Released when the object goes or the process ends.
+class FolderLock {
+  public:
+    enum Mode { Alone, Shared };
+    FolderLock() = default;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock();
+
+    // False after a message on the error stream that ends with what is not done then.
+    bool take(const std::filesystem::path& dir, Mode mode, const char* notDone);
+    // Whether this run's process was started by the sweep that holds the folder.
+    bool startedBySweep() const { return startedBySweep_; }
+
+  private:
+    // Whether the holders share the lock (the runs of a plan), tried and let go at once.
+    bool shareable();
+    int fd_ = -1;
+    bool startedBySweep_ = false;
+};
+
+// Pictures of a table drawn by a script of tools/ (scriptName) with arguments (after the
+// script's path), by the system's Python first (the one the set-up gives matplotlib), then the one
+// on the PATH. When they are not drawn the reason is said, naming what they are ("the polar
+// diagrams") and the table, which stands as the result; Failed when the script itself failed.
+enum class Plots { Drawn, Unavailable, Failed };
+Plots drawPlots(const char* scriptName, const std::vector<std::string>& args, const char* what,
+                const std::filesystem::path& table);
 // A process that makes runs of a fan-out (--part): nothing on the console, for a run's output is
 // its file; fatal errors on the error stream; one thread, for the runs are the parallel work.
 void quietRunProcess();

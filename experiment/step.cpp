@@ -52,12 +52,10 @@ void startAtOrderedSpeed(Experiment& ex) {
     Hull& h = ex.hull;
     if (h.velocities.empty() || h.attitudes.empty()) return;
     const Tensor& axes = h.axes;
-    // The attitude as the motion reads it (heel, trim, yaw), so that its first step turns the
-    // velocity into the heading's frame as every later one does.
-    const Point bow = cross(Ez, cross(axes.x, Ez));
-    const double yaw = std::atan2(bow.y, bow.x);
-    const Point along = bow / axes, up = Ez / axes;
-    h.attitudes[-1] = {std::atan2(up.y, up.z), std::atan2(along.z, along.x), yaw};
+    // The attitude as the motion reads it, so that its first step turns the velocity into the
+    // heading's frame as every later one does.
+    h.attitudes[-1] = attitudeOf(axes);
+    const double yaw = h.attitudes[-1].z;
     // The ordered speed along the horizontal heading, in hull axes.
     const Point velocity{h.orderedSpeed * std::cos(yaw), h.orderedSpeed * std::sin(yaw), 0};
     h.velocities[-1] = velocity / axes;

@@ -23,7 +23,6 @@ struct StripSection {
     double meanDepth = 0;  // depth where the orbital velocity is taken (≤ 0), m
     double a33 = 0;        // heave added mass per length, m² (per ρ)
     double b33 = 0;        // heave wave damping per length, m²/s (per ρ)
-    double da33dx = 0;     // slope of a33 along the hull, m
 };
 
 struct StripModel {
@@ -38,12 +37,8 @@ struct StripModel {
     // ---- Made from the hull when the ship starts (prepareStrips) ----
     bool ready = false;
     std::vector<StripSection> sections;  // stern to stem
-    double frequency = 0;                // ω at which a33 and b33 are taken, rad/s
     double A33 = 0, A35 = 0, A55 = 0;    // Σ a33Δx, Σ ξ a33Δx, Σ ξ² a33Δx, ξ from the gravity centre
-    double B33 = 0;                      // Σ b33Δx
     Point inertia;                       // roll, pitch and yaw moments of inertia, m⁵ (per ρ)
-    double rollLinear = 0;               // roll damping moment = −(linear·p + quadratic·p|p|)
-    double rollQuadratic = 0;            // m⁵/s and m⁵ (per ρ)
 
     // ---- State of the motion step ----
     bool underWay = false;               // the first step has set the ordered speed

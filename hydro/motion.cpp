@@ -34,6 +34,12 @@ Point horizontalBow(const Tensor& t) { return cross(Ez, cross(t.x, Ez)); }
 
 }  // namespace
 
+Point attitudeOf(const Tensor& axes) {
+    const Point bow = horizontalBow(axes);
+    const Point along = bow / axes, up = Ez / axes;
+    return {std::atan2(up.y, up.z), std::atan2(along.z, along.x), std::atan2(bow.y, bow.x)};
+}
+
 int sampleIntervals(double sampleLength, double subStep) {
     double intervals = subStep > 0 ? std::round(sampleLength / subStep) : 0;
     if (!(intervals >= 1)) return 1;
@@ -161,14 +167,9 @@ MotionReport moveShip(Hull& hull, const Field& field, bool altHeld, double sampl
         rotateAxis(T, delta.x, T.x);
     }
     rotateAxis(T, delta.z, Ez);
-    bow = horizontalBow(T);
-    yaw = std::atan2(bow.y, bow.x);
-    if (h.hydroModel != 0) {
-        Point along = bow / T;
-        trim = std::atan2(along.z, along.x);
-        Point up = Ez / T;
-        heel = std::atan2(up.y, up.z);
-    }
+    const Point turned = attitudeOf(T);
+    yaw = turned.z;
+    if (h.hydroModel != 0) heel = turned.x, trim = turned.y;
 
     // Strip theory: the heading-frame velocity in the hull's axes as they now stand, so that the
     // next step finds the same velocity however the hull has turned.

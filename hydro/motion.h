@@ -24,6 +24,10 @@ int sampleIntervals(double sampleLength, double subStep);
 // entries, the sea's computed trains two, the CSV and the console one.
 int historyEntries(double sampleLength, double subStep);
 
+// The attitude of hull axes as the motion keeps it: (heel, trim, yaw), rad — the heel and trim
+// about the hull's own axes, the yaw of the horizontal bow.
+Point attitudeOf(const Tensor& axes);
+
 // Per-step damping multipliers from the damping factors: f (μ·Δt/2) with f (x) = (1 − e^(−x))/x,
 // and 1 for a zero factor (the limit of the formula).
 void prepareDamping(Hull& hull, double subStep);

@@ -72,6 +72,10 @@ constexpr int MostContourPieces = 40;
 double pieceLength(const HalfContour& c, std::size_t i) {
     return std::hypot(c[i].y - c[i - 1].y, c[i].z - c[i - 1].z);
 }
+// The point at the share f of the way from a to b.
+SectionPoint between(const SectionPoint& a, const SectionPoint& b, double f) {
+    return {a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
+}
 // The points first+1 … last of c's run from first to last, as `parts` pieces of equal arc length.
 void appendRun(const HalfContour& c, std::size_t first, std::size_t last, int parts,
                HalfContour& out) {
@@ -88,7 +92,7 @@ void appendRun(const HalfContour& c, std::size_t first, std::size_t last, int pa
             length = pieceLength(c, i);
         }
         double f = length > 0 ? std::clamp((target - along) / length, 0.0, 1.0) : 0;
-        out.push_back({c[i - 1].y + f * (c[i].y - c[i - 1].y), c[i - 1].z + f * (c[i].z - c[i - 1].z)});
+        out.push_back(between(c[i - 1], c[i], f));
     }
     out.push_back(c[last]);
 }
@@ -115,19 +119,15 @@ HalfContour resampled(const HalfContour& c, double total) {
 }
 HalfContour refined(const HalfContour& c) {
     double total = 0;
-    for (std::size_t i = 1; i < c.size(); ++i)
-        total += std::hypot(c[i].y - c[i - 1].y, c[i].z - c[i - 1].z);
+    for (std::size_t i = 1; i < c.size(); ++i) total += pieceLength(c, i);
     if (!(total > 0)) return c;
     if (c.size() > MostContourPieces + 1) return resampled(c, total);
     const double longest = total / ContourPieces;
     HalfContour r{c.front()};
     for (std::size_t i = 1; i < c.size(); ++i) {
-        double length = std::hypot(c[i].y - c[i - 1].y, c[i].z - c[i - 1].z);
-        int parts = std::max(1, static_cast<int>(std::ceil(length / longest - 1e-9)));
-        for (int k = 1; k < parts; ++k) {
-            double f = static_cast<double>(k) / parts;
-            r.push_back({c[i - 1].y + f * (c[i].y - c[i - 1].y), c[i - 1].z + f * (c[i].z - c[i - 1].z)});
-        }
+        int parts = std::max(1, static_cast<int>(std::ceil(pieceLength(c, i) / longest - 1e-9)));
+        for (int k = 1; k < parts; ++k)
+            r.push_back(between(c[i - 1], c[i], static_cast<double>(k) / parts));
         r.push_back(c[i]);
     }
     return r;
@@ -253,7 +253,7 @@ void prepareStrips(Hull& hull) {
     // frequencies' mean with the added masses at the last one.
     double omega = S0 > 0 && V0 > 0 ? std::sqrt(Gravity * S0 / V0) : 1;
     for (int round = 0; round < FrequencyRounds; ++round) {
-        s.A33 = s.A35 = s.A55 = s.B33 = 0;
+        s.A33 = s.A35 = s.A55 = 0;
         for (std::size_t i = 0; i < n; ++i) {
             StripSection& sec = s.sections[i];
             sectionCoefficients(cuts[i].section, omega, sec.a33, sec.b33);
@@ -261,19 +261,11 @@ void prepareStrips(Hull& hull) {
             s.A33 += sec.a33 * sec.weight;
             s.A35 += xi * sec.a33 * sec.weight;
             s.A55 += xi * xi * sec.a33 * sec.weight;
-            s.B33 += sec.b33 * sec.weight;
         }
-        s.frequency = omega;
         const double m[3] = {V0 + s.A33, s.A35, s.inertia.y + s.A55};
         double next = meanNaturalFrequency(m, c);
         if (!(next > 0) || !std::isfinite(next)) break;
         omega = next;
-    }
-    // The slope of a33 along the hull (central differences, one-sided at the ends).
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t lo = i > 0 ? i - 1 : i, hi = i + 1 < n ? i + 1 : i;
-        double dx = s.sections[hi].x - s.sections[lo].x;
-        s.sections[i].da33dx = dx > 0 ? (s.sections[hi].a33 - s.sections[lo].a33) / dx : 0;
     }
     s.ready = true;
 }
@@ -352,7 +344,8 @@ StripMotion stripMotion(Hull& hull, const Field& field, const Point& velocity,
     const Point hullX = axes * Point{1, 0, 0};
     const Point pitchAxis = unit(cross(Ez, cross(axes * Point{0, 1, 0}, Ez)));
     const Point omega = w.x * hullX + w.y * pitchAxis + w.z * Ez;  // sea axes
-    const Point G = toGlobal(h, h.gravityCentre);
+    const Base frame = h.frame();
+    const Point G = toGlobal(frame, h.gravityCentre);
     const Point velocityG = e1 * u.x + e2 * u.y + Ez * u.z;
 
     // The pressure pass's sums (per ρ, sea axes): buoyancy and Froude–Krylov less the weight, and
@@ -376,7 +369,7 @@ StripMotion stripMotion(Hull& hull, const Field& field, const Point& velocity,
     lever.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const StripSection& sec = s.sections[i];
-        Point p = toGlobal(h, {sec.x, 0, sec.meanDepth});
+        Point p = toGlobal(frame, {sec.x, 0, sec.meanDepth});
         double body = velocityG.z + cross(omega, p - G).z;
         double orbital = 0;
         if (waves) {

@@ -36,6 +36,32 @@ inline double shortExp(double t) {
 constexpr double ShortExpRange = 0.4;
 constexpr double ExpOfShortExpRange = 1.4918246976412703;  // e^0.4
 
+// The amplitudes ramped over the first wavelength behind the front (only when some phase lies
+// there), then the displacement in train axes (−F·Amp, 0, E·Amp), turned into the sea frame and
+// added to dx, dy, dz.
+[[gnu::always_inline]] inline void rampAndDisplace(const TrochoidCoefficients& c, int n, bool ramp,
+                                                   const double* __restrict phase,
+                                                   double* __restrict amplitude,
+                                                   const double* __restrict e,
+                                                   const double* __restrict f,
+                                                   double* __restrict dx, double* __restrict dy,
+                                                   double* __restrict dz) {
+    if (ramp) {
+#pragma omp simd
+        for (int i = 0; i < n; ++i) {
+            double rise = 0.5 - 0.5 * std::cos(0.5 * phase[i]);
+            amplitude[i] = phase[i] < TwoPi ? amplitude[i] * rise : amplitude[i];
+        }
+    }
+#pragma omp simd
+    for (int i = 0; i < n; ++i) {
+        double along = -f[i] * amplitude[i];
+        dx[i] += c.axisX * along;
+        dy[i] += c.axisY * along;
+        dz[i] += e[i] * amplitude[i];
+    }
+}
+
 // The trochoid after its angles: from the points' positions the front and the phase (for the
 // front test and the ramp), then the quarter-period shift, the radius, the amplitude and the
 // displacement, added to dx, dy, dz.
@@ -58,20 +84,7 @@ void finish(const TrochoidCoefficients& c, int n, const double* __restrict x,
             amplitude[i] = lx + s < 0 ? 0.0 : r;
             ramp |= phase[i] < TwoPi;
         }
-        if (ramp) {
-#pragma omp simd
-            for (int i = 0; i < n; ++i) {
-                double rise = 0.5 - 0.5 * std::cos(0.5 * phase[i]);
-                amplitude[i] = phase[i] < TwoPi ? amplitude[i] * rise : amplitude[i];
-            }
-        }
-#pragma omp simd
-        for (int i = 0; i < n; ++i) {
-            double along = -sinPhase[i] * amplitude[i];
-            dx[i] += c.axisX * along;
-            dy[i] += c.axisY * along;
-            dz[i] += cosPhase[i] * amplitude[i];
-        }
+        rampAndDisplace(c, n, ramp, phase, amplitude, cosPhase, sinPhase, dx, dy, dz);
         return;
     }
 
@@ -145,22 +158,7 @@ void finish(const TrochoidCoefficients& c, int n, const double* __restrict x,
         double amp = std::fabs(sB[i] * cA[i]) * power[i] * radius[i];
         amplitude[i] = front[i] < 0 ? 0.0 : amp;
     }
-    // Only near the front: the ramp over the first wavelength.
-    if (ramp) {
-#pragma omp simd
-        for (int i = 0; i < n; ++i) {
-            double rise = 0.5 - 0.5 * std::cos(0.5 * phase[i]);
-            amplitude[i] = phase[i] < TwoPi ? amplitude[i] * rise : amplitude[i];
-        }
-    }
-    // Displacement in train axes (−F·Amp, 0, E·Amp), turned into the sea frame.
-#pragma omp simd
-    for (int i = 0; i < n; ++i) {
-        double along = -f[i] * amplitude[i];
-        dx[i] += c.axisX * along;
-        dy[i] += c.axisY * along;
-        dz[i] += e[i] * amplitude[i];
-    }
+    rampAndDisplace(c, n, ramp, phase, amplitude, e, f, dx, dy, dz);
 }
 
 // The angles of arbitrary points, each from the vector maths library.
