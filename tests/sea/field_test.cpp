@@ -140,6 +140,18 @@ TEST(Field, LagrangianSearchWalksToTheDisplacedCell) {
         for (double y = -300; y < 300; y += 41.3)
             EXPECT_NEAR(seaLevel(*field, x, y), 0.01 * (x - 13.7) - 0.02 * (y - 5.2), 1e-9)
                 << x << " " << y;
+    // Many points at once (more than one batch of walks, some outside the grid) give exactly
+    // the single look-ups, with and without the flag.
+    std::vector<Point> many;
+    for (double x = -420; x < 420; x += 9.3)
+        for (double y = -380; y < 380; y += 61.7) many.push_back({x, y, 0});
+    for (int mode : {2 | LagrangianFlag, 2}) {
+        field->seaMode = static_cast<std::uint8_t>(mode);
+        std::vector<double> levels(many.size());
+        seaLevels(*field, static_cast<int>(many.size()), many.data(), levels.data());
+        for (std::size_t k = 0; k < many.size(); ++k)
+            ASSERT_EQ(levels[k], seaLevel(*field, many[k].x, many[k].y)) << mode << " " << k;
+    }
     // The plain look-up of the same grid (the flag cleared) takes the resting cell and differs.
     field->seaMode = 2;
     EXPECT_GT(std::fabs(seaLevel(*field, 100, 50) - (0.01 * (100 - 13.7) - 0.02 * (50 - 5.2))),
