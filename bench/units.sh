@@ -2,7 +2,9 @@
 # The pass and the batch run in units of this machine: pass_floor (the plain arithmetic of one
 # hydrostatic pass of the sample's size, µs on one thread) and the benchmarks run interleaved,
 # round after round, every figure divided by the unit measured in its own round. Prints each
-# figure's median over the rounds with its spread (min–max).
+# figure's median over the rounds with its spread (min–max). Beside the pass, where its time goes:
+# the same pass on a sea already filled (the pass less the sea's own computation) and its vertices'
+# sea levels alone.
 #   bench/units.sh [--rounds N] [--load] [BUILD]      (defaults: 5 rounds, build/)
 # --load runs a busy loop beside the measurements (a CPU-bound process at normal priority), as on
 # a machine shared with other work.
@@ -41,7 +43,7 @@ fi
 for ((r = 1; r <= rounds; ++r)); do
   echo "round $r of $rounds" >&2
   "$build/bench/pass_floor" > "$work/unit.$r.a"
-  "$build/bench/bench_hydro" --benchmark_filter='BM_HydrostaticPass/' \
+  "$build/bench/bench_hydro" --benchmark_filter='BM_HydrostaticPass|BM_VertexLevels' \
       --benchmark_format=json > "$work/hydro.$r.json" 2> /dev/null
   "$build/bench/pass_floor" > "$work/unit.$r.b"
   "$build/bench/bench_batch" --benchmark_format=json > "$work/batch.$r.json" 2> /dev/null
@@ -60,10 +62,19 @@ for r in range(1, rounds + 1):
     unit = statistics.median(float(open(f"{work}/unit.{r}.{k}").read()) for k in "abc")
     units.append(unit)
     for b in json.load(open(f"{work}/hydro.{r}.json"))["benchmarks"]:
+        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
+        if b["run_name"].startswith("BM_VertexLevels"):
+            # Where the pass's time goes: its vertices' sea levels alone (one thread).
+            if b.get("run_type") == "iteration":
+                add("  its vertices' sea levels, 1 thread", b["real_time"] * scale, unit)
+            continue
         if b.get("aggregate_name") != "median": continue
         threads = re.search(r"threads:(\d+)", b["run_name"]).group(1)
-        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
-        add(f"BM_HydrostaticPass, {threads} thread(s)", b["real_time"] * scale, unit)
+        name = "BM_HydrostaticPass"
+        if "OnFilledSea" in b["run_name"]:
+            # The same pass on a sea already filled: the pass less the sea's own computation.
+            name = "  the pass on a filled sea"
+        add(f"{name}, {threads} thread(s)", b["real_time"] * scale, unit)
     for b in json.load(open(f"{work}/batch.{r}.json"))["benchmarks"]:
         if b.get("run_type") != "iteration": continue
         # The benchmark's argument is the sea mode: 5 is sea model 1, 6 sea model 2.
@@ -74,5 +85,5 @@ for r in range(1, rounds + 1):
 print(f"unit (pass_floor): median {statistics.median(units):.2f} µs, "
       f"{min(units):.2f}–{max(units):.2f} over {rounds} rounds")
 for name, v in figures.items():
-    print(f"{name:36s} {statistics.median(v):5.2f} units  ({min(v):.2f}–{max(v):.2f})")
+    print(f"{name:44s} {statistics.median(v):5.2f} units  ({min(v):.2f}–{max(v):.2f})")
 EOF
