@@ -135,27 +135,6 @@ int restingIndex(double g, int last, const Exact& exact) {
     return clampedIndex(exact(), last);
 }
 
-// What every sea-level look-up reads of the field, taken once for many look-ups.
-struct LevelGrid {
-    const SeaGrid& g;
-    double halfLength, cellSize, rowOrigin, inverseCell;
-    int lastColumn, lastRow;
-    bool lagrangian;
-
-    explicit LevelGrid(const Field& field)
-        : g(field.grid),
-          halfLength(field.length / 2),
-          cellSize(field.cellSize),
-          rowOrigin((field.rows - 1) / 2.0),
-          inverseCell(1 / field.cellSize),
-          lastColumn(field.grid.columnCount() - 2),
-          lastRow(field.grid.rowCount() - 2),
-          lagrangian(field.lagrangian()) {}
-
-    double level(double x, double y) const;
-    int displacedCell(double x, double y) const;
-};
-
 // The bilinear mix over the displaced cell whose corner node is corner (its right neighbour next,
 // the row above columns further on) at the point (x, y).
 __attribute__((always_inline)) inline double displacedMix(const Point* corner, int columns,
@@ -168,8 +147,20 @@ __attribute__((always_inline)) inline double displacedMix(const Point* corner, i
     return fx * ((1 - fy) * right->z + fy * far->z) + (1 - fx) * ((1 - fy) * corner->z + fy * top->z);
 }
 
+}  // namespace
+
+SeaLevelFinder::SeaLevelFinder(const Field& field)
+    : g(field.grid),
+      halfLength(field.length / 2),
+      cellSize(field.cellSize),
+      rowOrigin((field.rows - 1) / 2.0),
+      inverseCell(1 / field.cellSize),
+      lastColumn(field.grid.columnCount() - 2),
+      lastRow(field.grid.rowCount() - 2),
+      lagrangian(field.lagrangian()) {}
+
 // Inlined into the loops that call it: a look-up is short, and most of its work is the call.
-__attribute__((always_inline)) inline double LevelGrid::level(double x, double y) const {
+__attribute__((always_inline)) inline double SeaLevelFinder::level(double x, double y) const {
     if (!lagrangian) {
         // The fractions within the cell come from the same quotients as the cell.
         double gx = (halfLength + x) / cellSize;
@@ -188,7 +179,7 @@ __attribute__((always_inline)) inline double LevelGrid::level(double x, double y
 // point (x, y), its blocks brought up to date. The nodes have moved: walk from the resting cell
 // towards the point, one cell at a time, the axis with the larger overshoot first, never stepping
 // back along an axis.
-__attribute__((always_inline)) inline int LevelGrid::displacedCell(double x, double y) const {
+__attribute__((always_inline)) inline int SeaLevelFinder::displacedCell(double x, double y) const {
     int c = restingIndex((halfLength + x) * inverseCell, lastColumn,
                          [&] { return (halfLength + x) / cellSize; });
     int r = restingIndex(y * inverseCell + rowOrigin, lastRow,
@@ -226,6 +217,8 @@ __attribute__((always_inline)) inline int LevelGrid::displacedCell(double x, dou
     return r * g.columnCount() + c;
 }
 
+namespace {
+
 // The displaced cells' mixes for count points at once, with the arithmetic of displacedMix: a
 // loop the compiler vectorises (the divisions above all), apart from the branchy walk. The nodes
 // are read as the doubles they are made of, which the vectoriser can gather.
@@ -250,12 +243,16 @@ void displacedMixes(const Point* __restrict nodes, int columns, int count,
 
 }  // namespace
 
+double SeaLevelFinder::operator()(double x, double y) const {
+    return level(x, y);
+}
+
 double seaLevel(const Field& field, double x, double y) {
-    return LevelGrid(field).level(x, y);
+    return SeaLevelFinder(field).level(x, y);
 }
 
 void seaLevels(const Field& field, int count, const Point* at, double* level) {
-    LevelGrid grid(field);
+    SeaLevelFinder grid(field);
     if (!grid.lagrangian) {
         for (int k = 0; k < count; ++k) level[k] = grid.level(at[k].x, at[k].y);
         return;
