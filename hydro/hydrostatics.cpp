@@ -385,6 +385,11 @@ struct Pass {
     void walk(const PlatingTable& t, const PlatingTable::Chunk& c, const Vertices& vertices) {
         const bool plain = !visitor && !initial && hull.hydroModel < 2;
         const PlatingTable::Triangle* triangles = t.triangles.data();
+        // The plain sums run in registers (in memory each addition would wait for the last one's
+        // store), in the same order: they go back to the chunk's sums around every triangle that
+        // adds to them itself.
+        double volume = sums.volume, wettedArea = sums.wettedArea;
+        Point moment = sums.C;
         for (int k = c.firstTriangle; k < c.endTriangle; ++k) {
             const PlatingTable::Triangle& T = triangles[k];
             if (T.inCentrePlane) continue;
@@ -393,9 +398,9 @@ struct Pass {
                        ec = vertices.immersion(T.c);
                 if (ea > 0 && eb > 0 && ec > 0) {
                     if (T.area >= MinArea) {
-                        sums.volume += T.volume;
-                        sums.C += T.moment;
-                        sums.wettedArea += T.area;
+                        volume += T.volume;
+                        moment += T.moment;
+                        wettedArea += T.area;
                     }
                     continue;
                 }
@@ -405,8 +410,11 @@ struct Pass {
                 return ShellVertex{t.local[static_cast<std::size_t>(v)], vertices.sea(v),
                                    vertices.level(v)};
             };
+            sums.volume = volume, sums.wettedArea = wettedArea, sums.C = moment;
             classifyTriangle(at(T.a), at(T.b), at(T.c));
+            volume = sums.volume, wettedArea = sums.wettedArea, moment = sums.C;
         }
+        sums.volume = volume, sums.wettedArea = wettedArea, sums.C = moment;
     }
 
     // The fan's triangles on count segments (normal and ends, as addWaterlineSegment lists them)
