@@ -87,7 +87,7 @@ class Team {
             return false;
         }
         task_ = &chunk;
-        count_ = count;
+        count_.store(count, std::memory_order_relaxed);
         done_.store(0, std::memory_order_relaxed);
         ++generation_;
         claim_.store(generation_ << GenerationShift |
@@ -152,7 +152,7 @@ class Team {
                                               std::memory_order_acquire))
                 continue;
             // The run of this word cannot end before this chunk does: its task and count stay.
-            int count = count_;
+            int count = count_.load(std::memory_order_relaxed);
             insideChunk = true;
             (*task_)(fromTop ? endOfFree(taken) : lowestFree(word));
             insideChunk = false;
@@ -164,16 +164,25 @@ class Team {
     }
 
     // Helper number (1, 2, …): works on what a run leaves free, unless the team is limited to
-    // fewer threads, then sleeps until the next run is published. A pass of the hull is two runs
-    // in a row: for a short while after a run the helper gives its processor away instead of
-    // sleeping, so that a run following at once finds it awake. Waking a sleeping thread takes
-    // the system some ten microseconds, a good part of a run.
+    // fewer threads, then sleeps until the next run is published. Runs follow each other closely
+    // (a pass per sub-step of a batch run): the helper stays awake, giving its processor away
+    // rather than sleeping, until the run it took part in has ended and for a short while after,
+    // so that a run following at once finds it awake. Waking a sleeping thread takes the system
+    // some ten microseconds, on a virtual machine at times longer than a whole run; a helper that
+    // slept through the rest of a run it came late for would be late again for every run after.
     void help(int number) {
         for (;;) {
             unsigned seen = wake_.load(std::memory_order_acquire);
             if (!closing_.load(std::memory_order_acquire)) {
                 int limit = teamLimit.load(std::memory_order_relaxed);
-                if (limit == 0 || number < limit) work(true);
+                if (limit == 0 || number < limit) {
+                    work(true);
+                    const int count = count_.load(std::memory_order_relaxed);
+                    while (wake_.load(std::memory_order_acquire) == seen &&
+                           done_.load(std::memory_order_acquire) < count &&
+                           !closing_.load(std::memory_order_acquire))
+                        std::this_thread::yield();
+                }
                 auto until = std::chrono::steady_clock::now() + AwakeAfterRun;
                 while (wake_.load(std::memory_order_acquire) == seen &&
                        std::chrono::steady_clock::now() < until &&
@@ -209,7 +218,7 @@ class Team {
     int aloneRuns_ = 0, nextRunsAlone_ = FirstRunsAlone;
     std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
     const std::function<void(int)>* task_ = nullptr;  // written before its run is published
-    int count_ = 0;                                   // the same
+    std::atomic<int> count_{0};                       // the same
     std::uint64_t generation_ = 0;                   // written by the running caller only
     std::atomic<std::uint64_t> claim_{0};
     std::atomic<int> done_{0};
