@@ -45,9 +45,7 @@ run() {
     # apart) stops the sea, and letting go of Ctrl before Shift keeps it stopped.
     sea=""
     for _ in $(seq 1 50); do
-      for id in $(xdotool search --class zarnia 2>/dev/null); do
-        if xdotool getwindowname "$id" 2>/dev/null | grep -q трохоидальные; then sea=$id; fi
-      done
+      sea=$(xdotool search --name трохоидальные 2>/dev/null | head -1)
       [[ -n "$sea" ]] && break
       sleep 0.2
     done

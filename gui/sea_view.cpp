@@ -68,7 +68,8 @@ void SeaView::showStatus(const DayTime& clock) {
         }
     }
     // Twice a second: the strip alone reaches the screen, not the whole window again.
-    if (makeCurrent()) platform::presentArea(surface(), strip.x, strip.y, strip.width, strip.height);
+    if (makeCurrent())
+        platform::presentArea(surface(), strip.x, strip.y, strip.width, strip.height);
 }
 
 void SeaView::drawPicture() {

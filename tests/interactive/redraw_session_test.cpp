@@ -76,9 +76,9 @@ class Screen {
         Shot shot;
         if (w <= 0 || h <= 0) return shot;
         XSync(display_, False);
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y,
-                                  static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
-                                  ZPixmap);
+        XImage* image =
+            XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(w),
+                      static_cast<unsigned>(h), AllPlanes, ZPixmap);
         if (!image) return shot;
         shot.width = w;
         shot.height = h;
@@ -130,17 +130,16 @@ bool settles(Screen& screen, const std::string& window, double left, double top,
              double bottom, int ms = 20000) {
     Shot last = screen.grab(window, left, top, right, bottom);
     auto since = std::chrono::steady_clock::now();
-    return Screen::waitFor(
-        [&] { return screen.grab(window, left, top, right, bottom); },
-        [&](const Shot& shot) {
-            if (shot.differences(last) != 0) {
-                last = shot;
-                since = std::chrono::steady_clock::now();
-                return false;
-            }
-            return std::chrono::steady_clock::now() - since > paced(2000);
-        },
-        ms);
+    return Screen::waitFor([&] { return screen.grab(window, left, top, right, bottom); },
+                           [&](const Shot& shot) {
+                               if (shot.differences(last) != 0) {
+                                   last = shot;
+                                   since = std::chrono::steady_clock::now();
+                                   return false;
+                               }
+                               return std::chrono::steady_clock::now() - since > paced(2000);
+                           },
+                           ms);
 }
 
 TEST(InteractiveRedraw, AStoppedSeaDrawsNothingAgainYetEveryChangeShows) {
@@ -166,8 +165,8 @@ TEST(InteractiveRedraw, AStoppedSeaDrawsNothingAgainYetEveryChangeShows) {
     auto t0 = std::chrono::steady_clock::now();
     // Meanwhile the status strip's clock goes on, shown without the rest of the window.
     Shot stripBefore = strip();
-    EXPECT_TRUE(Screen::waitFor(strip, [&](const Shot& s) { return s.differences(stripBefore) > 0; },
-                                5000))
+    EXPECT_TRUE(Screen::waitFor(
+        strip, [&](const Shot& s) { return s.differences(stripBefore) > 0; }, 5000))
         << "the status strip stands still";
     pause(5000);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -178,19 +177,19 @@ TEST(InteractiveRedraw, AStoppedSeaDrawsNothingAgainYetEveryChangeShows) {
     // at their next tick.
     Shot hullBefore = hull(), seaBefore = seaPart();
     p.keys(p.seaWindow, {"1"});
-    EXPECT_TRUE(Screen::waitFor(hull, [&](const Shot& s) { return s.differences(hullBefore) > 500; },
-                                5000))
+    EXPECT_TRUE(Screen::waitFor(
+        hull, [&](const Shot& s) { return s.differences(hullBefore) > 500; }, 5000))
         << "the heel does not show in the hull window";
-    EXPECT_TRUE(Screen::waitFor(seaPart,
-                                [&](const Shot& s) { return s.differences(seaBefore) > 100; }, 5000))
+    EXPECT_TRUE(Screen::waitFor(
+        seaPart, [&](const Shot& s) { return s.differences(seaBefore) > 100; }, 5000))
         << "the heel does not show in the sea window";
 
     // The camera of the sea window turns.
     ASSERT_TRUE(settles(screen, p.seaWindow, 0.75, 0.05, 0.98, 0.9));
     seaBefore = seaPart();
     p.keys(p.seaWindow, {"Left", "Left", "Left"});
-    EXPECT_TRUE(Screen::waitFor(seaPart,
-                                [&](const Shot& s) { return s.differences(seaBefore) > 500; }, 5000))
+    EXPECT_TRUE(Screen::waitFor(
+        seaPart, [&](const Shot& s) { return s.differences(seaBefore) > 500; }, 5000))
         << "the sea window's camera does not show";
 
     // The hull window moved away uncovers part of the sea window, which shows the sea again, not
