@@ -97,8 +97,9 @@ TEST(SeaTimer, ThePicturesKeyStandsStillOnlyWhileTheSeaAndTheShipDo) {
     EXPECT_NE(key(), running);
     // Stopped (Ctrl+Shift, then no keys) or held (Ctrl), tick after tick leaves it as it was.
     seaTimer(ex, at(1.5), 8 | 1);
+    seaTimer(ex, at(2), 0);  // Ctrl let go: stopped, no longer held
     PictureKey stopped = key();
-    for (int tick = 4; tick < 10; ++tick) {
+    for (int tick = 5; tick < 10; ++tick) {
         seaTimer(ex, at(0.5 * tick), 0);
         EXPECT_EQ(key(), stopped) << "tick " << tick;
     }
