@@ -7,6 +7,7 @@
 #include "experiment/experiment.h"
 #include "gui/helm_keys.h"
 #include "gui/hull_drawing.h"
+#include "gui/sea_tick.h"
 #include "window/colors.h"
 #include "window/font.h"
 #include "window/platform.h"
@@ -80,8 +81,22 @@ void HullView::placeOnScreen() {
     tilt = -5;
 }
 
+void HullView::drawPicture() {
+    // drawHull draws nothing inside a drawing or before a hull is read.
+    bool drawing = window && !busy && experiment.hull.hullName;
+    PictureKey key;
+    if (drawing) key = pictureKey();
+    drawHull(*this);
+    if (drawing && window) pictureDrawn(key);
+}
+
+void HullView::sceneKey(PictureKey& key) const {
+    addExperimentKey(experiment, key);
+}
+
 bool HullView::draw() {
-    return drawHull(*this);
+    drawPicture();
+    return false;
 }
 
 void HullView::refresh() {
@@ -89,11 +104,14 @@ void HullView::refresh() {
         Window::refresh();
         return;
     }
-    drawHull(*this);
+    drawPicture();
 }
 
 bool HullView::keyboard(int code) {
-    return hullKeys(*this, code);
+    bool used = hullKeys(*this, code);
+    // What the key changed shows in both windows at their next picture.
+    noteInput();
+    return used;
 }
 
 }  // namespace zarnia

@@ -36,6 +36,14 @@ class HullView : public View {
     Experiment& experiment;
     std::unique_ptr<Place> instruments;  // child area of the compass card and the recorder
     bool busy = false;                   // a drawing runs: a nested draw returns at once
+
+  protected:
+    // The experiment as the picture shows it (addExperimentKey).
+    void sceneKey(PictureKey& key) const override;
+
+  private:
+    // Draws the picture (drawHull) and, when one was drawn, remembers what it was drawn from.
+    void drawPicture();
 };
 
 }  // namespace zarnia

@@ -89,13 +89,15 @@ int runInteractive(const std::string& hullArgument) {
     platform::quitOnInterrupt(CtrlCExitCode);
 
     setTimer(&sea, SeaTickMs, [&ex, &sea](Window*) { return seaTick(ex, sea); });
-    // The pictures and the panel; a tick that arrives while one is drawing is dropped.
+    // The pictures and the panel; a tick that arrives while one is drawing is dropped. A picture
+    // is drawn only when something it shows changed since it was last drawn (a stopped sea, no
+    // key, the same camera and size draw nothing); a window uncovered or resized draws itself.
     bool refreshing = false;
     setTimer(&hull, PictureTickMs, [&](Window*) {
         if (refreshing) return false;
         refreshing = true;
-        hull.draw();  // a closed window draws nothing
-        sea.draw();
+        if (hull.pictureStale()) hull.draw();  // a closed window draws nothing
+        if (sea.pictureStale()) sea.draw();
         showShipState(ex, false);
         refreshing = false;
         return false;
@@ -107,7 +109,12 @@ int runInteractive(const std::string& hullArgument) {
         // A scenario file that was not read, a protocol that is not kept or could no longer be
         // written (the experiment goes on without it): said once, in the window too. Here, between
         // the windows' handlers, the box leaves the sea and the pictures going.
-        if (!ex.protocol.notices.empty()) tellFileNotices(ex, true);
+        if (!ex.protocol.notices.empty()) {
+            tellFileNotices(ex, true);
+            // The box was shown over the pictures.
+            hull.markStale();
+            sea.markStale();
+        }
         mark = (mark + 1) % 16;
         printAt(ActivityColumn, ActivityLine, "%c", ActivityMarks[mark]);
         flushConsole();  // the mark reaches the terminal now, not with the next line

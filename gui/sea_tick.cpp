@@ -4,6 +4,7 @@
 #include "experiment/step.h"
 #include "geometry/format.h"
 #include "sea/field.h"
+#include "window/view.h"
 
 namespace zarnia {
 
@@ -65,6 +66,54 @@ void seaTimer(Experiment& ex, const DayTime& clock, int modifiers) {
         return;
     }
     normalizeHours(field.startClock);
+}
+
+void addExperimentKey(const Experiment& ex, PictureKey& key) {
+    const Field& f = ex.field;
+    const Hull& h = ex.hull;
+    auto count = [&key](long long n) { key.add(static_cast<std::uint64_t>(n)); };
+    auto point = [&key](const Point& p) {
+        key.add(p.x);
+        key.add(p.y);
+        key.add(p.z);
+    };
+    count(f.stepCount);
+    key.add(f.modelTime);
+    count(f.seaMode);
+    count(f.pauseFlag);
+    count(f.stopFlag);
+    key.add(f.groupFactor);
+    key.add(f.length);
+    key.add(f.width);
+    count(f.columns);
+    count(f.rows);
+    for (const WaveTrain& train : f.trains) {
+        key.add(train.length);
+        key.add(train.height);
+        key.add(train.speed);
+        count(train.regular);
+        point(train.axes().x);
+    }
+    // The ship: its orders, where it is and how it lies, its hull and model.
+    key.add(h.course);
+    key.add(h.orderedSpeed);
+    key.add(h.turnRate);
+    key.add(h.shipSpeed);
+    count(h.hydroModel);
+    key.add(h.metacentricHeight);
+    key.add(h.draught);
+    key.add(h.length);
+    key.add(h.breadth);
+    point(h.position);
+    point(h.axes.x);
+    point(h.axes.y);
+    point(h.axes.z);
+    count(h.track.count());
+    count(h.hullName ? static_cast<long long>(h.hullName->size()) : -1);
+    count(static_cast<long long>(h.hullPath.size()));
+    count(ex.display.drawMode);
+    key.add(ex.display.sampleLength);
+    count(ex.altHeld);
 }
 
 }  // namespace zarnia

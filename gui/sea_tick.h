@@ -11,6 +11,7 @@ namespace zarnia {
 
 class Experiment;
 class Field;
+class PictureKey;
 
 // Modifier bits of the sea window's keyboard state: a Ctrl key holds the sea, with a Shift key
 // it stops it.
@@ -36,5 +37,11 @@ SeaStatus seaStatus(const Field& field, const DayTime& clock);
 // the experiment's catch-up loop (advance). A tick that arrives while one is inside it only counts
 // itself in reentryCount.
 void seaTimer(Experiment& ex, const DayTime& clock, int modifiers);
+
+// What the windows' pictures show of the experiment, for their keys: the step count and model
+// time, the sea's modes, pause and trains, the ship's orders, place, attitude and model, the
+// drawing settings. A sea that stands still leaves it unchanged, so the pictures are not drawn
+// again until something moves or is changed.
+void addExperimentKey(const Experiment& ex, PictureKey& key);
 
 }  // namespace zarnia

@@ -67,11 +67,27 @@ void SeaView::showStatus(const DayTime& clock) {
             write(&strip, "%s", piece.text.c_str());
         }
     }
-    strip.show();
+    // Twice a second: the strip alone reaches the screen, not the whole window again.
+    if (makeCurrent())
+        platform::presentArea(surface(), strip.x, strip.y, strip.width, strip.height);
+}
+
+void SeaView::drawPicture() {
+    // drawSea draws nothing inside a drawing or before the initial hydrostatics.
+    bool drawing = window && !running && experiment.field.stepCount != 0;
+    PictureKey key;
+    if (drawing) key = pictureKey();
+    drawSea(*this);
+    if (drawing && window) pictureDrawn(key);
+}
+
+void SeaView::sceneKey(PictureKey& key) const {
+    addExperimentKey(experiment, key);
 }
 
 bool SeaView::draw() {
-    return drawSea(*this);
+    drawPicture();
+    return false;
 }
 
 void SeaView::refresh() {
@@ -79,11 +95,14 @@ void SeaView::refresh() {
         Window::refresh();
         return;
     }
-    drawSea(*this);
+    drawPicture();
 }
 
 bool SeaView::keyboard(int code) {
-    return seaKeys(*this, code);
+    bool used = seaKeys(*this, code);
+    // What the key changed shows in both windows at their next picture.
+    noteInput();
+    return used;
 }
 
 }  // namespace zarnia

@@ -30,7 +30,7 @@ class SeaView : public View {
     // (0, −10, 0).
     void aimAtSea();
     // Draws the status strip of a tick (clock, step count, pause, lag, jams) at the window's
-    // bottom and shows it.
+    // bottom and shows it: only the strip goes to the screen, the rest of the window stays.
     void showStatus(const DayTime& clock);
 
     Experiment& experiment;
@@ -47,8 +47,14 @@ class SeaView : public View {
     };
     static Placement defaultPlacement();
 
+  protected:
+    // The experiment as the picture shows it (addExperimentKey).
+    void sceneKey(PictureKey& key) const override;
+
   private:
     SeaView(Experiment& ex, const Placement& at);
+    // Draws the picture (drawSea) and, when one was drawn, remembers what it was drawn from.
+    void drawPicture();
 };
 
 }  // namespace zarnia

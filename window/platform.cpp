@@ -665,6 +665,97 @@ void present(Surface* s, int x, int y, int width, int height) {
     if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
+namespace {
+
+// The copy of part of a window's back buffer to the screen (GLX_MESA_copy_sub_buffer), looked up
+// once: null where the context is not a GLX one or the extension is missing.
+#if defined(SDL_VIDEO_DRIVER_X11)
+using CurrentDisplayFunction = Display* (*)();
+using CurrentDrawableFunction = XID (*)();
+using QueryExtensionsFunction = const char* (*)(Display*, int);
+using CopySubBufferFunction = void (*)(Display*, XID, int, int, int, int);
+
+struct SubBufferApi {
+    bool looked = false;
+    CurrentDisplayFunction currentDisplay = nullptr;
+    CurrentDrawableFunction currentDrawable = nullptr;
+    CopySubBufferFunction copy = nullptr;
+} subBuffer;
+
+// Whether the name is one of the space-separated names of the list.
+bool listed(const char* list, const char* name) {
+    std::size_t length = std::strlen(name);
+    for (const char* p = list; p && *p;) {
+        while (*p == ' ') ++p;
+        const char* end = std::strchr(p, ' ');
+        std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
+        if (n == length && std::strncmp(p, name, n) == 0) return true;
+        p += n;
+    }
+    return false;
+}
+
+// The copy for the current context, or null.
+CopySubBufferFunction subBufferCopy(Display*& display, XID& drawable) {
+    if (!subBuffer.looked) {
+        subBuffer.looked = true;
+        auto* currentDisplay =
+            reinterpret_cast<CurrentDisplayFunction>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+        auto* currentDrawable = reinterpret_cast<CurrentDrawableFunction>(
+            SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+        auto* query = reinterpret_cast<QueryExtensionsFunction>(
+            SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+        Display* d = currentDisplay ? currentDisplay() : nullptr;
+        // A name that is not listed may still give an address: only the list tells.
+        if (d && currentDrawable && query &&
+            listed(query(d, DefaultScreen(d)), "GLX_MESA_copy_sub_buffer")) {
+            subBuffer.currentDisplay = currentDisplay;
+            subBuffer.currentDrawable = currentDrawable;
+            subBuffer.copy = reinterpret_cast<CopySubBufferFunction>(
+                SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+        }
+    }
+    if (!subBuffer.copy) return nullptr;
+    display = subBuffer.currentDisplay();
+    drawable = subBuffer.currentDrawable();
+    return display && drawable ? subBuffer.copy : nullptr;
+}
+#endif
+
+}  // namespace
+
+void presentArea(Surface* s, int x, int y, int width, int height) {
+    if (!s) return;
+    // The rectangle within the window.
+    int x0 = x > 0 ? x : 0, y0 = y > 0 ? y : 0;
+    int x1 = x + width < s->width ? x + width : s->width;
+    int y1 = y + height < s->height ? y + height : s->height;
+    if (x1 <= x0 || y1 <= y0) return;
+    if (!s->framebuffer) {
+        copyToFront(*s, x0, y0, x1 - x0, y1 - y0);
+        return;
+    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    XID drawable = 0;
+    CopySubBufferFunction copy = subBufferCopy(display, drawable);
+    if (copy && current == s) {
+        // The rectangle goes into the window's own back buffer and from there to the screen;
+        // the rest of that buffer is not looked at.
+        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        fbo.bindFramebuffer(GL_READ_FRAMEBUFFER, s->framebuffer);
+        fbo.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        fbo.blitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        copy(display, drawable, x0, y0, x1 - x0, y1 - y0);
+        fbo.bindFramebuffer(GL_FRAMEBUFFER, s->framebuffer);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        return;
+    }
+#endif
+    present(s, x0, y0, x1 - x0, y1 - y0);
+}
+
 void raiseSurface(Surface* s) {
     if (s) SDL_RaiseWindow(s->window);
 }

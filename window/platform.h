@@ -53,6 +53,10 @@ void resizeBackBuffer(Surface* surface, int width, int height);
 // Copies the rectangle (x, y from the lower-left corner) of the back buffer to the screen.
 // The surface's context must be current.
 void present(Surface* surface, int x, int y, int width, int height);
+// Copies only the rectangle (x, y from the lower-left corner) of the back buffer to the screen;
+// the rest of the window stays as it was last presented. Where the system offers no copy of part
+// of a window, the whole back buffer is presented as by present. The context must be current.
+void presentArea(Surface* surface, int x, int y, int width, int height);
 // Brings the window to the front.
 void raiseSurface(Surface* surface);
 // Reads what the window shows on the screen (RGBA rows from the bottom, x, y from the lower-left

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "window/colors.h"
 #include "window/events.h"
@@ -14,6 +15,9 @@ namespace zarnia {
 double homeDistance = 0;
 
 namespace {
+
+// Keys and mouse input taken by any view since the start.
+std::uint64_t inputCount = 0;
 
 // Keys and drags: one pixel of horizontal drag turns by 1/16 degree, of vertical drag tilts by
 // 1/24 degree; Ctrl with a horizontal drag banks by 1/24 degree a pixel.
@@ -155,6 +159,41 @@ void View::setUpCamera(double fieldOfView, double sceneRadius) {
     glDepthFunc(GL_LEQUAL);
 }
 
+void PictureKey::add(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    values_.push_back(bits);
+}
+
+void PictureKey::add(std::uint64_t value) {
+    values_.push_back(value);
+}
+
+PictureKey View::pictureKey() const {
+    PictureKey key;
+    for (double v : {turn, tilt, bank, lookAt.x, lookAt.y, lookAt.z, distance}) key.add(v);
+    key.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(width)) << 32 |
+            static_cast<std::uint32_t>(height));
+    key.add(inputCount);
+    sceneKey(key);
+    return key;
+}
+
+void View::sceneKey(PictureKey&) const {}
+
+bool View::pictureStale() const {
+    return stale_ || pictureKey() != drawnKey_;
+}
+
+void View::pictureDrawn(const PictureKey& key) {
+    drawnKey_ = key;
+    stale_ = false;
+}
+
+void View::noteInput() {
+    ++inputCount;
+}
+
 bool View::draw() {
     if (!window) return false;
     setUpCamera();
@@ -168,6 +207,7 @@ bool View::mouseHover(int px, int py) {
 }
 
 bool View::mouseButtons(unsigned held, int px, int py) {
+    noteInput();
     if (held == 8) {
         // The wheel: y is its delta, 120 a notch.
         if (py == 0) return Window::mouseButtons(held, px, py);
@@ -194,6 +234,7 @@ bool View::mouseButtons(unsigned held, int px, int py) {
 }
 
 bool View::keyboard(int code) {
+    noteInput();
     if (homeDistance == 0) homeDistance = distance;
     if (code != KeyUp && code != KeyDown && code != KeyLeft && code != KeyRight && code != KeyHome)
         return Window::keyboard(code);

@@ -6,6 +6,9 @@
 // `tilt` − 90 about x, so that the scene's z axis points up on the screen at tilt 0.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "geometry/vector.h"
 #include "window/place.h"
 
@@ -26,6 +29,19 @@ constexpr double DefaultDistancePerWidth = 0.8;
 
 // The distance Home restores in every view: the distance of the first view that handled a key.
 extern double homeDistance;
+
+// What a picture was drawn from: numbers compared bit for bit, so that a picture is drawn again
+// only when one of them changed (a NaN equals itself here).
+class PictureKey {
+  public:
+    void add(double value);
+    void add(std::uint64_t value);
+    bool operator==(const PictureKey& other) const { return values_ == other.values_; }
+    bool operator!=(const PictureKey& other) const { return values_ != other.values_; }
+
+  private:
+    std::vector<std::uint64_t> values_;
+};
 
 class View : public Window {
   public:
@@ -49,15 +65,36 @@ class View : public Window {
     // distance the eye is, and the depth order is the ordinary one (nearer is smaller).
     void setUpCamera(double fieldOfView, double sceneRadius);
 
+    // The key of the picture as it would be drawn now: the camera, the client size, the count of
+    // input taken by any view (noteInput), and what the view adds about its scene (sceneKey).
+    PictureKey pictureKey() const;
+    // Whether the picture on the screen may differ from one drawn now: none drawn yet, marked
+    // stale, or its key changed. A periodic redraw draws only then.
+    bool pictureStale() const;
+    // The picture of key has just been drawn whole.
+    void pictureDrawn(const PictureKey& key);
+    // The next pictureStale is true whatever the key.
+    void markStale() { stale_ = true; }
+    // A key or mouse input was taken by some view: every view's picture counts as stale, since an
+    // order given in one window may show in the other.
+    static void noteInput();
+
     double turn = InitialTurn, tilt = InitialTilt, bank = InitialBank;
     Point lookAt = InitialLookAt;
     double distance = 0;  // z of the eye before the scene rotations; negative in practice
     int lastX = 0, lastY = 0;
 
+  protected:
+    // What besides the camera and the size the view's picture shows; nothing in a bare view.
+    virtual void sceneKey(PictureKey& key) const;
+
   private:
     void setUp3D();
     // Viewport, the perspective with these planes, the eye and the scene's rotations.
     void loadCamera(double fieldOfView, double nearPlane, double farPlane);
+
+    PictureKey drawnKey_;  // the key of the last picture drawn whole
+    bool stale_ = true;
 };
 
 }  // namespace zarnia

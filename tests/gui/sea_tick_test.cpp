@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "console/clock.h"
@@ -11,6 +12,7 @@
 #include "experiment/experiment_fixture.h"
 #include "sea/field.h"
 #include "support/scratch.h"
+#include "window/view.h"
 
 using namespace zarnia;
 
@@ -78,6 +80,54 @@ TEST(SeaTimer, PauseHoldsTheModelClockAndStopStopsIt) {
     seaTimer(t.ex, at(13), 0);
     EXPECT_GT(field->modelTime, model);
     EXPECT_NEAR(field->elapsedHours * 3600, 3.0, 1e-6);
+}
+
+TEST(SeaTimer, ThePicturesKeyStandsStillOnlyWhileTheSeaAndTheShipDo) {
+    Ticked t;
+    Experiment& ex = t.ex;
+    auto key = [&ex] {
+        PictureKey k;
+        addExperimentKey(ex, k);
+        return k;
+    };
+    ex.field.startClock = at(0);
+    seaTimer(ex, at(0.5), 0);
+    PictureKey running = key();
+    seaTimer(ex, at(1), 0);
+    EXPECT_NE(key(), running);
+    // Stopped (Ctrl+Shift, then no keys) or held (Ctrl), tick after tick leaves it as it was.
+    seaTimer(ex, at(1.5), 8 | 1);
+    seaTimer(ex, at(2), 0);  // Ctrl let go: stopped, no longer held
+    PictureKey stopped = key();
+    for (int tick = 5; tick < 10; ++tick) {
+        seaTimer(ex, at(0.5 * tick), 0);
+        EXPECT_EQ(key(), stopped) << "tick " << tick;
+    }
+    seaTimer(ex, at(5), 4);
+    PictureKey held = key();
+    EXPECT_NE(held, stopped);  // the strip's mark and the pictures' pause differ
+    seaTimer(ex, at(5.5), 4);
+    EXPECT_EQ(key(), held);
+    // Orders and settings given meanwhile change it.
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"speed ordered", [&] { ex.hull.orderedSpeed += 1.03; }},
+        {"course", [&] { ex.hull.course += 0.2; }},
+        {"heel impulse", [&] { heelImpulse(ex.hull, 0.5); }},
+        {"colouring", [&] { ex.field.seaMode ^= 8; }},
+        {"drawing mode", [&] { ex.display.drawMode ^= DrawEdges; }},
+        {"train height", [&] { ex.field.trains[1].height *= 1.1; }},
+        {"hydromechanics model", [&] { ex.hull.hydroModel ^= 1; }},
+        {"Alt held", [&] { ex.altHeld = !ex.altHeld; }},
+    };
+    for (const Change& c : changes) {
+        PictureKey before = key();
+        c.apply();
+        EXPECT_NE(key(), before) << c.what;
+    }
 }
 
 TEST(SeaTimer, StartStaysNormalisedOverMidnight) {

@@ -181,6 +181,8 @@ class ProgramSession {
         return text;
     }
     std::string scenarioFile() const { return readFile(folder / "Ship.vil"); }
+    // The program's process (−1 once it has ended).
+    int pid() const { return pid_; }
 
     ScratchFolder folder;
     std::string hullWindow, seaWindow;

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "window_support.h"
@@ -109,6 +111,41 @@ TEST_F(ViewTest, KeysMoveTheCamera) {
         EXPECT_NEAR(v.distance, c.distance, 1e-9);
     }
     EXPECT_TRUE(otherKeys.empty());  // navigation keys are consumed
+}
+
+TEST_F(ViewTest, APictureIsStaleOnlyWhenItsCameraSizeOrTheInputChanged) {
+    EXPECT_TRUE(v.pictureStale());  // none drawn yet
+    v.pictureDrawn(v.pictureKey());
+    EXPECT_FALSE(v.pictureStale());
+    EXPECT_FALSE(v.pictureStale());  // asking changes nothing
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"turn", [&] { v.turn += 1; }},
+        {"tilt", [&] { v.tilt -= 1e-9; }},
+        {"bank", [&] { v.bank = 2; }},
+        {"look-at", [&] { v.lookAt.z += 0.5; }},
+        {"distance", [&] { v.distance *= 1.1; }},
+        {"width", [&] { v.width += 1; }},
+        {"height", [&] { v.height -= 1; }},
+        {"input in any view", [] { View::noteInput(); }},
+        {"marked", [&] { v.markStale(); }},
+        {"arrow key", [&] { key(SDLK_LEFT); }},
+        {"a key the view passes on", [&] { key(SDLK_F5); }},
+        {"wheel", [&] { v.mouseButtons(8, 0, 120); }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        EXPECT_TRUE(v.pictureStale()) << c.what;
+        v.pictureDrawn(v.pictureKey());
+        EXPECT_FALSE(v.pictureStale()) << c.what;
+    }
+    // A value that is not a number is the same as itself.
+    v.tilt = std::nan("");
+    v.pictureDrawn(v.pictureKey());
+    EXPECT_FALSE(v.pictureStale());
 }
 
 TEST_F(ViewTest, CtrlUpThenCtrlDownReturnsTheDistance) {
