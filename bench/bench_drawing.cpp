@@ -17,6 +17,7 @@
 #include "experiment/experiment.h"
 #include "experiment/step.h"
 #include "gui/hull_view.h"
+#include "gui/sea_drawing.h"
 #include "gui/sea_view.h"
 #include "hull/hull_file.h"
 #include "hull/sample_hull.h"
@@ -107,6 +108,20 @@ BENCHMARK(BM_HullRedraw)
     ->DenseRange(0, 7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The sea window's own grids of the three trains, filled as a picture of the theoretical sea
+// fills them (no drawing).
+void BM_FillTrainGrids(benchmark::State& state) {
+    Scene& s = scene();
+    const Field& f = s.ex.field;
+    WaveInstant now = f.instant(Point{s.ex.hull.position.x, s.ex.hull.position.y, 0});
+    const double start = processSeconds();
+    for (auto _ : state)
+        for (int k = 0; k < 3; ++k)
+            fillTrainGrid(f.trains[k], now, f.lagrangian(), s.sea->trainGrids[k]);
+    countProcessTime(state, start);
+}
+BENCHMARK(BM_FillTrainGrids)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference for the sea: the bare surface of the same size, the same 290 lit strips of 648
 // vertices in one colour, drawn from vertex arrays with the view's 3-D state, nothing else. What

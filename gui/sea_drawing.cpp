@@ -14,6 +14,7 @@
 #include "gui/instruments.h"
 #include "gui/sea_view.h"
 #include "hydro/hydrostatics.h"
+#include "sea/trochoid_kernel.h"
 #include "window/colors.h"
 #include "window/drawing.h"
 #include "window/font.h"
@@ -382,14 +383,29 @@ void fillTrainGrid(const WaveTrain& train, const WaveInstant& at, bool lagrangia
     }
     if (nodes.rows() != train.nodes.rows() || nodes.columns() != train.nodes.columns())
         nodes.reset(train.nodes.rows(), train.nodes.columns());
+    // The nodes are surface points at rest on the train's lattice: each row goes through the
+    // vector kernel of the sea's trochoid in pieces, their resting positions plus the
+    // displacements (trainNode's values to far below a micrometre).
+    const TrochoidCoefficients c = trochoidCoefficients(train, at);
+    const int columns = train.columns + 1;
     forBlocks(0, train.rows + 1, [&](int begin, int end) {
+        alignas(64) double x[TrochoidBatchSize], y[TrochoidBatchSize];
+        alignas(64) double dx[TrochoidBatchSize], dy[TrochoidBatchSize], dz[TrochoidBatchSize];
         for (int i = begin; i < end; ++i)
-            for (int j = 0; j <= train.columns; ++j) {
-                Point p = trainNode(train, at, i, j);
-                if (lagrangian)
-                    nodes.set(i, j, p);
-                else
-                    nodes.z(i)[j] = p.z;
+            for (int first = 0; first < columns; first += TrochoidBatchSize) {
+                int n = std::min(TrochoidBatchSize, columns - first);
+                for (int q = 0; q < n; ++q) {
+                    Point rest = trainRest(train, i, first + q);
+                    x[q] = dx[q] = rest.x;
+                    y[q] = dy[q] = rest.y;
+                    dz[q] = 0;
+                }
+                addTrochoidBatch(c, n, x, y, dx, dy, dz);
+                double* zs = nodes.z(i) + first;
+                for (int q = 0; q < n; ++q) zs[q] = dz[q];
+                if (!lagrangian) continue;
+                double *xs = nodes.x(i) + first, *ys = nodes.y(i) + first;
+                for (int q = 0; q < n; ++q) xs[q] = dx[q], ys[q] = dy[q];
             }
     });
 }

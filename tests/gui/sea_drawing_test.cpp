@@ -170,17 +170,24 @@ TEST_F(SeaDrawingWindow, PaletteAndTrainGridsFollowTheModel) {
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) EXPECT_EQ(seaLevel(f, xs[a], ys[b]), before[a][b]);
 
-    // The window's grids of the trains hold their trochoids at the model time, up to the last
-    // row and column; the trains' own are the experiment's and stay as they were.
+    // The window's grids of the trains hold their trochoids at the model time at every node, up
+    // to the last row and column (from the sea's vector kernel: to far below a micrometre); the
+    // trains' own are the experiment's and stay as they were.
     WaveInstant now = f.instant(Point{w.ex.hull.position.x, w.ex.hull.position.y, 0});
     for (int k = 0; k < 3; ++k) {
         const WaveTrain& t = f.trains[k];
         const TrainGrid& shown = w.sea->trainGrids[k];
         ASSERT_EQ(shown.rows(), t.nodes.rows()) << t.name;
         ASSERT_EQ(shown.columns(), t.nodes.columns()) << t.name;
-        const int corners[][2] = {{0, 0}, {t.rows, t.columns}, {t.rows / 3, t.columns / 2}};
-        for (const auto& c : corners)
-            EXPECT_EQ(shown.at(c[0], c[1]), trainNode(t, now, c[0], c[1])) << t.name;
+        double farthest = 0, moved = 0;
+        for (int i = 0; i <= t.rows; ++i)
+            for (int j = 0; j <= t.columns; ++j) {
+                Point p = trainNode(t, now, i, j);
+                farthest = std::max(farthest, norm(shown.at(i, j) - p));
+                moved = std::max(moved, std::fabs(p.z));
+            }
+        EXPECT_LT(farthest, 1e-6) << t.name;
+        EXPECT_GT(moved, 0.1) << t.name;
     }
     // Every sea node takes the highest palette level of the three trains at its place.
     const std::vector<int>& colours = colourBuffer();
