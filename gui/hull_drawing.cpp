@@ -468,10 +468,18 @@ void drawShipScene(const Experiment& ex, View& window, SceneKind kind) {
     }
     if (mode > 1) glEnable(GL_LINE_SMOOTH);
 
-    // The plating: in the sea window always the full plating, keeping the edge bit.
+    // The plating: in the sea window always the full plating, keeping the edge bit. There the
+    // ship is small and the renderer's smoothing of its edges costs more than it shows: the
+    // plating is drawn without it.
     if (kind != HullScene) {
+        GLboolean smoothLines = glIsEnabled(GL_LINE_SMOOTH);
+        GLboolean smoothPolygons = glIsEnabled(GL_POLYGON_SMOOTH);
+        glDisable(GL_LINE_SMOOTH);
+        glDisable(GL_POLYGON_SMOOTH);
         drawPlating(ex, static_cast<std::uint8_t>((ex.display.drawMode & ~DrawModeMask) |
                                                   PlatingMode));
+        if (smoothLines) glEnable(GL_LINE_SMOOTH);
+        if (smoothPolygons) glEnable(GL_POLYGON_SMOOTH);
         return;
     }
     drawPlating(ex, ex.display.drawMode);
