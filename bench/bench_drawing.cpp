@@ -3,7 +3,9 @@
 // The windows have their default sizes on the screen they open on (make bench gives them a
 // 1920 × 1080 virtual display when there is none); the time includes finishing the rendering and
 // putting the picture on the screen. The counter "process_cpu_ms" is the processor time of the whole
-// process per redraw, the renderer's own threads included.
+// process per redraw, the renderer's own threads included. Like the program, the benchmark runs
+// with the OpenMP runtime's idle threads asleep unless OMP_WAIT_POLICY or GOMP_SPINCOUNT says
+// otherwise.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/work_team.h"
 #include "experiment/experiment.h"
 #include "experiment/step.h"
 #include "gui/hull_view.h"
@@ -163,4 +166,14 @@ void BM_SeaSurfaceReference(benchmark::State& state) {
 BENCHMARK(BM_SeaSurfaceReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    // The pictures' loops wait for their threads as the program's do: asleep unless the user has
+    // chosen a wait policy or a spin count.
+    passiveWaitByDefault(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
