@@ -3,7 +3,9 @@
 // The windows have their default sizes on the screen they open on (make bench gives them a
 // 1920 × 1080 virtual display when there is none); the time includes finishing the rendering and
 // putting the picture on the screen. The counter "process_cpu_ms" is the processor time of the whole
-// process per redraw, the renderer's own threads included.
+// process per redraw, the renderer's own threads included. Like the program, the benchmark runs
+// with the OpenMP runtime's idle threads asleep unless OMP_WAIT_POLICY or GOMP_SPINCOUNT says
+// otherwise.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -14,9 +16,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/work_team.h"
 #include "experiment/experiment.h"
 #include "experiment/step.h"
 #include "gui/hull_view.h"
+#include "gui/sea_drawing.h"
 #include "gui/sea_view.h"
 #include "hull/hull_file.h"
 #include "hull/sample_hull.h"
@@ -108,6 +112,20 @@ BENCHMARK(BM_HullRedraw)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The sea window's own grids of the three trains, filled as a picture of the theoretical sea
+// fills them (no drawing).
+void BM_FillTrainGrids(benchmark::State& state) {
+    Scene& s = scene();
+    const Field& f = s.ex.field;
+    WaveInstant now = f.instant(Point{s.ex.hull.position.x, s.ex.hull.position.y, 0});
+    const double start = processSeconds();
+    for (auto _ : state)
+        for (int k = 0; k < 3; ++k)
+            fillTrainGrid(f.trains[k], now, f.lagrangian(), s.sea->trainGrids[k]);
+    countProcessTime(state, start);
+}
+BENCHMARK(BM_FillTrainGrids)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The reference for the sea: the bare surface of the same size, the same 290 lit strips of 648
 // vertices in one colour, drawn from vertex arrays with the view's 3-D state, nothing else. What
 // the sea window's redraw costs beyond this is its own.
@@ -148,4 +166,14 @@ void BM_SeaSurfaceReference(benchmark::State& state) {
 BENCHMARK(BM_SeaSurfaceReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    // The pictures' loops wait for their threads as the program's do: asleep unless the user has
+    // chosen a wait policy or a spin count.
+    passiveWaitByDefault(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -291,35 +291,33 @@ void drawSeaReference(const Experiment& ex) {
             }
         }
         // The paths of the water columns and the particles' velocities (m/s drawn as metres).
-        // Each kind is gathered and drawn in one call: there are thousands of them.
+        // Each kind is gathered as line strips and drawn in one call: there are thousands of
+        // them. The storage is kept from picture to picture (drawing runs on one thread).
         glLineWidth(0.01f);
-        std::vector<Point> paths, velocities;
+        static LineStrips paths, velocities;
+        paths.clear();
+        velocities.clear();
         for (const Point& line : {P, D}) {
             for (int i = 0; i <= 2 * ProfileStations; ++i) {
                 Point station = (static_cast<double>(i) / ProfileStations - 1) * line;
-                Point previous;
+                paths.begin();
                 for (int j = 0; j <= PathSteps; ++j) {
                     Point p = station;
                     p.z = -j * T / 36;
-                    Point moved = seaDisplacement(field, at, p);
-                    if (j > 0) {
-                        paths.push_back(previous);
-                        paths.push_back(moved);
-                    }
-                    previous = moved;
+                    paths.add(seaDisplacement(field, at, p));
                 }
                 for (int k = 0; k <= ProfileDepths; ++k) {
                     Point p = station, v;
                     p.z = -k * T / 6;
                     Point moved = seaMotion(field, at, p, v);
-                    arrowSegments(moved, moved + v, norm(v) / 6, velocities);
+                    arrowStrips(moved, moved + v, norm(v) / 6, velocities);
                 }
             }
         }
         pickColor(lightGreen);
-        lines(paths);
+        lineStrips(paths);
         pickColor(FloatationColour);
-        lines(velocities);
+        lineStrips(velocities);
     }
     glLineWidth(1);
 }
@@ -470,10 +468,18 @@ void drawShipScene(const Experiment& ex, View& window, SceneKind kind) {
     }
     if (mode > 1) glEnable(GL_LINE_SMOOTH);
 
-    // The plating: in the sea window always the full plating, keeping the edge bit.
+    // The plating: in the sea window always the full plating, keeping the edge bit. There the
+    // ship is small and the renderer's smoothing of its edges costs more than it shows: the
+    // plating is drawn without it.
     if (kind != HullScene) {
+        GLboolean smoothLines = glIsEnabled(GL_LINE_SMOOTH);
+        GLboolean smoothPolygons = glIsEnabled(GL_POLYGON_SMOOTH);
+        glDisable(GL_LINE_SMOOTH);
+        glDisable(GL_POLYGON_SMOOTH);
         drawPlating(ex, static_cast<std::uint8_t>((ex.display.drawMode & ~DrawModeMask) |
                                                   PlatingMode));
+        if (smoothLines) glEnable(GL_LINE_SMOOTH);
+        if (smoothPolygons) glEnable(GL_POLYGON_SMOOTH);
         return;
     }
     drawPlating(ex, ex.display.drawMode);

@@ -14,6 +14,7 @@
 #include "gui/instruments.h"
 #include "gui/sea_view.h"
 #include "hydro/hydrostatics.h"
+#include "sea/trochoid_kernel.h"
 #include "window/colors.h"
 #include "window/drawing.h"
 #include "window/font.h"
@@ -130,6 +131,7 @@ struct StripArrays {
 };
 
 StripArrays surfaceArrays, layerArrays;
+StripArrays surfaceColumns, layerColumns;  // the column lines of a grid drawn as lines
 std::vector<int> paletteIndices;  // the colour buffer, row by row
 
 // When a strip's normal is given relative to its pair of vertices: before the pair (the pair
@@ -175,6 +177,73 @@ void buildStrips(StripArrays& a, int nodeRows, int nodeColumns, int s, NormalOrd
     });
 }
 
+// The normal that buildStrips gives the pair at column j of the strip at row i (the strip's
+// rule for the order, its carried normal at the start and its last one after its last cell).
+template <class Normal>
+Point pairNormal(int i, int j, int s, int nodeColumns, NormalOrder order, const Normal& normal) {
+    if (order == NormalOrder::None) return {0, 0, 1};
+    int lastNormal = nodeColumns - s;
+    int lastGiven = lastNormal > 0 ? (lastNormal - 1) / s * s : -1;
+    // The normal given at column c of the strip, or the one still current there.
+    auto own = [&](int c) {
+        if (c < lastNormal) return normal(i, c);
+        if (lastGiven >= 0) return normal(i, lastGiven);
+        return Point{0, 0, 1};
+    };
+    if (order == NormalOrder::Before) return own(j);
+    if (j > 0) return own(j - s);
+    if (lastGiven < 0) return Point{0, 0, 1};
+    return i >= s ? normal(i - s, lastGiven) : normal(i, 0);
+}
+
+// The lines of the grid that buildStrips covers with strips, each edge once: a line strip along
+// every drawn row (rows) and one along every drawn column (columns, the same vertices taken
+// column by column). A node takes the position, colour and normal its pair has in the strip
+// whose lower row it is (the top row: in the strip below it).
+template <class Position, class Colour, class Normal>
+void buildGridLines(StripArrays& rows, StripArrays& columns, int nodeRows, int nodeColumns, int s,
+                    NormalOrder order, const Position& position, const Colour& colour,
+                    const Normal& normal) {
+    int strips = nodeRows > s ? (nodeRows - s + s - 1) / s : 0;
+    int lineRows = strips > 0 ? strips + 1 : 0;
+    int lineColumns = (nodeColumns + s - 1) / s;
+    rows.reserve(lineRows, lineColumns);
+    columns.reserve(lineColumns, lineRows);
+    forBlocks(0, lineRows, [&](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            int i = r * s;
+            int stripRow = std::min(r, strips - 1) * s;
+            for (int c = 0; c < lineColumns; ++c) {
+                int j = c * s;
+                Point p = position(i, j);
+                Shade shade = colour(i, j, p);
+                Point n = pairNormal(stripRow, j, s, nodeColumns, order, normal);
+                rows.put(static_cast<std::size_t>(r) * static_cast<std::size_t>(lineColumns) +
+                             static_cast<std::size_t>(c),
+                         p, shade, n);
+                columns.put(static_cast<std::size_t>(c) * static_cast<std::size_t>(lineRows) +
+                                static_cast<std::size_t>(r),
+                            p, shade, n);
+            }
+        }
+    });
+}
+
+// Draws the arrays' strips as line strips, with or without their normals.
+void drawLineStrips(const StripArrays& a, bool withNormals) {
+    if (a.strips == 0 || a.perStrip < 2) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    if (withNormals) glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, a.vertices.data());
+    glColorPointer(4, GL_FLOAT, 0, a.colours.data());
+    if (withNormals) glNormalPointer(GL_FLOAT, 0, a.normals.data());
+    for (int k = 0; k < a.strips; ++k) glDrawArrays(GL_LINE_STRIP, k * a.perStrip, a.perStrip);
+    if (withNormals) glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 // Draws the strips of the arrays, one quadrilateral strip each, with or without their normals.
 // When one face is filled and the other drawn as lines, the lines are not smoothed: with line
 // smoothing on, Mesa's software renderer loses large parts of the filled faces drawn together
@@ -198,6 +267,25 @@ void drawStrips(const StripArrays& a, bool withNormals) {
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     if (plainLines) glEnable(GL_LINE_SMOOTH);
+}
+
+// A grid as buildStrips describes it: filled, as quadrilateral strips (into strips), or, when its
+// faces are lines, as the line strips of buildGridLines along its rows (into strips) and columns
+// (into columnLines), so that an edge two cells share is drawn once and not twice.
+template <class Position, class Colour, class Normal>
+void drawGrid(StripArrays& strips, StripArrays& columnLines, bool asLines, int nodeRows,
+              int nodeColumns, int s, NormalOrder order, const Position& position,
+              const Colour& colour, const Normal& normal, bool withNormals) {
+    if (!asLines) {
+        buildStrips(strips, nodeRows, nodeColumns, s, order, position, colour, normal);
+        drawStrips(strips, withNormals);
+        return;
+    }
+    buildGridLines(strips, columnLines, nodeRows, nodeColumns, s, order, position, colour, normal);
+    // As the strips: nothing without a cell.
+    if (strips.strips < 2 || strips.perStrip < 2) return;
+    drawLineStrips(strips, withNormals);
+    drawLineStrips(columnLines, withNormals);
 }
 
 // The radius about the sea origin that holds everything drawn: the sea area and the axes over
@@ -230,21 +318,23 @@ void drawSurface(const Field& f, const ShownGrids& grids, int s, int water) {
         const Point& o = nodes[i][j];
         return cross(nodes[i + s][j] - o, nodes[i][j + s] - o);
     };
+    bool asLines = colouringOf(f.seaMode) != SlopesColouring;
     if (light) {
         Shade above = shadeOf(lightWaterColour(1), LightWaterShade, opacity);
         Shade below = shadeOf(lightWaterColour(0), LightWaterShade, opacity);
-        buildStrips(
-            surfaceArrays, rows, columns, s, NormalOrder::Before, position,
-            [&](int, int, const Point& p) { return p.z > 0 ? above : below; }, normal);
+        drawGrid(
+            surfaceArrays, surfaceColumns, asLines, rows, columns, s, NormalOrder::Before,
+            position, [&](int, int, const Point& p) { return p.z > 0 ? above : below; }, normal,
+            true);
     } else {
-        buildStrips(
-            surfaceArrays, rows, columns, s, NormalOrder::After, position,
+        drawGrid(
+            surfaceArrays, surfaceColumns, asLines, rows, columns, s, NormalOrder::After,
+            position,
             [&](int i, int j, const Point&) {
                 return shadeOf(palette[static_cast<std::size_t>(i) * columns + j], 0, opacity);
             },
-            normal);
+            normal, true);
     }
-    drawStrips(surfaceArrays, true);
 }
 
 // The three lines of text at the top: the sea model, the hydromechanics model and the ship's
@@ -293,14 +383,29 @@ void fillTrainGrid(const WaveTrain& train, const WaveInstant& at, bool lagrangia
     }
     if (nodes.rows() != train.nodes.rows() || nodes.columns() != train.nodes.columns())
         nodes.reset(train.nodes.rows(), train.nodes.columns());
+    // The nodes are surface points at rest on the train's lattice: each row goes through the
+    // vector kernel of the sea's trochoid in pieces, their resting positions plus the
+    // displacements (trainNode's values to far below a micrometre).
+    const TrochoidCoefficients c = trochoidCoefficients(train, at);
+    const int columns = train.columns + 1;
     forBlocks(0, train.rows + 1, [&](int begin, int end) {
+        alignas(64) double x[TrochoidBatchSize], y[TrochoidBatchSize];
+        alignas(64) double dx[TrochoidBatchSize], dy[TrochoidBatchSize], dz[TrochoidBatchSize];
         for (int i = begin; i < end; ++i)
-            for (int j = 0; j <= train.columns; ++j) {
-                Point p = trainNode(train, at, i, j);
-                if (lagrangian)
-                    nodes.set(i, j, p);
-                else
-                    nodes.z(i)[j] = p.z;
+            for (int first = 0; first < columns; first += TrochoidBatchSize) {
+                int n = std::min(TrochoidBatchSize, columns - first);
+                for (int q = 0; q < n; ++q) {
+                    Point rest = trainRest(train, i, first + q);
+                    x[q] = dx[q] = rest.x;
+                    y[q] = dy[q] = rest.y;
+                    dz[q] = 0;
+                }
+                addTrochoidBatch(c, n, x, y, dx, dy, dz);
+                double* zs = nodes.z(i) + first;
+                for (int q = 0; q < n; ++q) zs[q] = dz[q];
+                if (!lagrangian) continue;
+                double *xs = nodes.x(i) + first, *ys = nodes.y(i) + first;
+                for (int q = 0; q < n; ++q) xs[q] = dx[q], ys[q] = dy[q];
             }
     });
 }
@@ -359,9 +464,8 @@ void drawTrainGrid(const Field& field, const WaveTrain& train, const TrainGrid& 
         return cross(at(i, j + s) - o, at(i + s, j) - o);
     };
     bool lit = colouringOf(field.seaMode) == SlopesColouring;
-    buildStrips(layerArrays, m + 1, n + 1, s, lit ? NormalOrder::Before : NormalOrder::None,
-                position, colour, normal);
-    drawStrips(layerArrays, lit);
+    drawGrid(layerArrays, layerColumns, !lit, m + 1, n + 1, s,
+             lit ? NormalOrder::Before : NormalOrder::None, position, colour, normal, lit);
 
     // The outline of the layer's half with y ≥ 0.
     double halfX = d * n / 2, halfY = d * m / 2;

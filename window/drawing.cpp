@@ -1,6 +1,9 @@
 #include "window/drawing.h"
 
+// glMultiDrawArrays (OpenGL 1.4) is declared with the extensions' prototypes.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cmath>
 #include <vector>
@@ -67,7 +70,11 @@ void circle(const Point& centre, double radius, bool filled) {
     glEnd();
 }
 
-void arrowSegments(const Point& a, const Point& b, double headLength, std::vector<Point>& out) {
+namespace {
+
+// The arrow from a to the tip b: the base q of its head, and the head's closed outline r, q + e,
+// b, q − e, r, q + f, b, q − f (r the head's middle, e and f across the shaft).
+Point arrowHead(const Point& a, const Point& b, double headLength, Point (&head)[8]) {
     // d runs from the tip back along the shaft, as long as the head.
     Point back = a - b;
     double length = std::sqrt(back.x * back.x + back.y * back.y + back.z * back.z);
@@ -77,14 +84,44 @@ void arrowSegments(const Point& a, const Point& b, double headLength, std::vecto
     // The components of d rotated give two directions across the shaft.
     Point e = Point{d.z, d.x, d.y} * HeadSpread;
     Point f = Point{d.y, d.z, d.x} * HeadSpread;
-    // The shaft, then the head's closed outline r, q + e, b, q − e, r, q + f, b, q − f.
-    const Point head[8] = {r, q + e, b, q - e, r, q + f, b, q - f};
+    head[0] = r, head[1] = q + e, head[2] = b, head[3] = q - e;
+    head[4] = r, head[5] = q + f, head[6] = b, head[7] = q - f;
+    return q;
+}
+
+}  // namespace
+
+void arrowSegments(const Point& a, const Point& b, double headLength, std::vector<Point>& out) {
+    Point head[8];
+    Point q = arrowHead(a, b, headLength, head);
+    // The shaft, then the head's outline.
     out.push_back(a);
     out.push_back(q);
     for (int k = 0; k < 8; ++k) {
         out.push_back(head[k]);
         out.push_back(head[(k + 1) % 8]);
     }
+}
+
+void arrowStrips(const Point& a, const Point& b, double headLength, LineStrips& out) {
+    Point head[8];
+    Point q = arrowHead(a, b, headLength, head);
+    out.begin();
+    out.add(a);
+    out.add(q);
+    out.begin();
+    for (const Point& p : head) out.add(p);
+    out.add(head[0]);
+}
+
+void lineStrips(const LineStrips& strips) {
+    if (strips.firsts.empty()) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_DOUBLE, sizeof(Point), &strips.points[0].x);
+    glMultiDrawArrays(GL_LINE_STRIP, strips.firsts.data(), strips.counts.data(),
+                      static_cast<GLsizei>(strips.firsts.size()));
+    glPopClientAttrib();
 }
 
 void lines(const std::vector<Point>& pairs) {

@@ -31,6 +31,33 @@ void arrow(const Point& a, const Point& b, double headLength, int index = NoColo
 void arrowSegments(const Point& a, const Point& b, double headLength, std::vector<Point>& out);
 // Separate segments between the pairs of points (0–1, 2–3, …) in the current colour, in one call.
 void lines(const std::vector<Point>& pairs);
+
+// Connected lines gathered for one call: their points one after another, and where each begins
+// and how many points it has.
+struct LineStrips {
+    std::vector<Point> points;
+    std::vector<int> firsts, counts;
+
+    // Starts a new strip; the points added after it belong to it.
+    void begin() {
+        firsts.push_back(static_cast<int>(points.size()));
+        counts.push_back(0);
+    }
+    void add(const Point& p) {
+        points.push_back(p);
+        ++counts.back();
+    }
+    void clear() {
+        points.clear();
+        firsts.clear();
+        counts.clear();
+    }
+};
+// The arrow of arrowSegments as two strips appended to out: the shaft, and the head's closed
+// outline run once round; the same segments, each vertex sent once.
+void arrowStrips(const Point& a, const Point& b, double headLength, LineStrips& out);
+// Draws the strips in the current colour, in one call.
+void lineStrips(const LineStrips& strips);
 // Three axes through the origin, from −length to +length each, in colour index, labelled at
 // their positive ends in the half-dark shade of that colour (the labels are printf formats).
 void axes(Place* place, double xLength, double yLength, double zLength, const char* xLabel,

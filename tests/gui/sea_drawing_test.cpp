@@ -158,6 +158,92 @@ TEST_F(SeaDrawingWindow, EveryColouringWithEveryWaterPicture) {
     }
 }
 
+// The grid drawn as lines, seen from straight above and close: in colouring 1 every row and
+// column of nodes is a line, in colouring 2 every s-th one. Points on the edges between drawn
+// nodes (along rows and along columns) show a line; the middles of the cells between drawn
+// lines show the clear colour where the picture without a surface (colouring 3: the ship, the
+// overlay, the profiles) does.
+TEST_F(SeaDrawingWindow, TheLinesOfTheGridRunThroughItsNodes) {
+    SeaView& v = *w.sea;
+    v.turn = 0;
+    v.tilt = -90;
+    v.bank = 0;
+    v.lookAt = Point{0, 0, 0};
+    v.distance = -120;
+    const Field& f = w.ex.field;
+    setPicture(w.ex.field, 3, 1);
+    v.draw();
+    const Pixels withoutSurface = picture();
+    for (int c : {1, 2}) {
+        SCOPED_TRACE(c);
+        setPicture(w.ex.field, c, 1);
+        v.draw();
+        const Pixels p = picture();
+        // The view's matrices, to find where a point of the sea shows.
+        GLdouble model[16], projection[16];
+        GLint viewport[4];
+        {
+            ContextScope scope(&v);
+            v.setUpCamera(16.2, 1000);
+            glGetDoublev(GL_MODELVIEW_MATRIX, model);
+            glGetDoublev(GL_PROJECTION_MATRIX, projection);
+            glGetIntegerv(GL_VIEWPORT, viewport);
+        }
+        struct Spot {
+            double x, y;
+        };
+        auto spot = [&](const Point& q) {
+            Spot at{-1, -1};
+            double depth = 0;
+            gluProject(q.x, q.y, q.z, model, projection, viewport, &at.x, &at.y, &depth);
+            return at;
+        };
+        auto inside = [](const Spot& at) {
+            return at.x >= 2 && at.y >= 2 && at.x < Width - 2 && at.y < Height - 2;
+        };
+        // Whether a line shows at the spot: a pixel around it other than the clear colour.
+        auto lineAt = [&](const Spot& at) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (!near(pixelAt(p, Width, static_cast<int>(at.x) + dx,
+                                      static_cast<int>(at.y) + dy),
+                              ClearColour))
+                        return true;
+            return false;
+        };
+        const int s = surfaceStep(f.rows, c);
+        ASSERT_EQ(s, c == 1 ? 1 : 2);
+        const int lastRow = (f.rows - 1) / s * s, lastColumn = (f.columns - 1) / s * s;
+        int edges = 0, edgesShown = 0, middles = 0, middlesClear = 0;
+        for (int i = 0; i <= lastRow; i += s)
+            for (int j = 0; j <= lastColumn; j += s) {
+                const Point& o = f.grid(i, j);
+                // The edges to the next drawn node along the row and along the column.
+                for (const Point* next : {j < lastColumn ? &f.grid(i, j + s) : nullptr,
+                                          i < lastRow ? &f.grid(i + s, j) : nullptr}) {
+                    if (!next) continue;
+                    Spot at = spot((o + *next) / 2);
+                    if (!inside(at)) continue;
+                    ++edges;
+                    edgesShown += lineAt(at);
+                }
+                if (i == lastRow || j == lastColumn) continue;
+                // The cell's middle, where it is wide enough on the screen to show it.
+                Point far = f.grid(i + s, j + s);
+                Spot a = spot(o), b = spot(far), at = spot((o + far) / 2);
+                if (!inside(at) || std::fabs(a.x - b.x) < 8 || std::fabs(a.y - b.y) < 8) continue;
+                int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+                if (!near(pixelAt(withoutSurface, Width, x, y), ClearColour)) continue;
+                ++middles;
+                middlesClear += near(pixelAt(p, Width, x, y), ClearColour);
+            }
+        EXPECT_GT(edges, 500);
+        EXPECT_GT(middles, 100);
+        EXPECT_GE(edgesShown, 0.995 * edges) << edgesShown << " of " << edges;
+        EXPECT_GE(middlesClear, 0.99 * middles) << middlesClear << " of " << middles;
+    }
+}
+
 TEST_F(SeaDrawingWindow, PaletteAndTrainGridsFollowTheModel) {
     Field& f = w.ex.field;
     setPicture(f, 0, 0);
@@ -170,17 +256,24 @@ TEST_F(SeaDrawingWindow, PaletteAndTrainGridsFollowTheModel) {
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) EXPECT_EQ(seaLevel(f, xs[a], ys[b]), before[a][b]);
 
-    // The window's grids of the trains hold their trochoids at the model time, up to the last
-    // row and column; the trains' own are the experiment's and stay as they were.
+    // The window's grids of the trains hold their trochoids at the model time at every node, up
+    // to the last row and column (from the sea's vector kernel: to far below a micrometre); the
+    // trains' own are the experiment's and stay as they were.
     WaveInstant now = f.instant(Point{w.ex.hull.position.x, w.ex.hull.position.y, 0});
     for (int k = 0; k < 3; ++k) {
         const WaveTrain& t = f.trains[k];
         const TrainGrid& shown = w.sea->trainGrids[k];
         ASSERT_EQ(shown.rows(), t.nodes.rows()) << t.name;
         ASSERT_EQ(shown.columns(), t.nodes.columns()) << t.name;
-        const int corners[][2] = {{0, 0}, {t.rows, t.columns}, {t.rows / 3, t.columns / 2}};
-        for (const auto& c : corners)
-            EXPECT_EQ(shown.at(c[0], c[1]), trainNode(t, now, c[0], c[1])) << t.name;
+        double farthest = 0, moved = 0;
+        for (int i = 0; i <= t.rows; ++i)
+            for (int j = 0; j <= t.columns; ++j) {
+                Point p = trainNode(t, now, i, j);
+                farthest = std::max(farthest, norm(shown.at(i, j) - p));
+                moved = std::max(moved, std::fabs(p.z));
+            }
+        EXPECT_LT(farthest, 1e-6) << t.name;
+        EXPECT_GT(moved, 0.1) << t.name;
     }
     // Every sea node takes the highest palette level of the three trains at its place.
     const std::vector<int>& colours = colourBuffer();
