@@ -104,10 +104,7 @@ struct Pass {
     // The strip-theory model's decay of the wave pressure with depth, from the sea's trains.
     double decayWaveNumber = hull.hydroModel == StripTheoryModel ? pressureDecayWaveNumber(field) : 0;
 
-    // The sea levels of the cut points, looked up one by one.
-    SeaLevelFinder seaLevelAt{field};
-
-    ShellVertex vertex(const Point& p) const { return shellVertex(hull, seaLevelAt, p); }
+    ShellVertex vertex(const Point& p) const { return shellVertex(hull, field, p); }
 
     // Appends one oriented segment (normal, then its ends, running one way round the waterline);
     // the sea levels of the ends are kept beside it for the waterplane fan.
@@ -510,16 +507,12 @@ void moveGravityCentre(Hull& hull, double previousHeight) {
     hull.inMass = steinerMove(hull.inMass, before, hull.gravityCentre);
 }
 
-ShellVertex shellVertex(const Hull& hull, const SeaLevelFinder& seaLevelAt, const Point& p) {
+ShellVertex shellVertex(const Hull& hull, const Field& field, const Point& p) {
     ShellVertex v;
     v.local = p;
     v.sea = toGlobal(hull, p);
-    v.level = seaLevelAt(v.sea.x, v.sea.y);
+    v.level = seaLevel(field, v.sea.x, v.sea.y);
     return v;
-}
-
-ShellVertex shellVertex(const Hull& hull, const Field& field, const Point& p) {
-    return shellVertex(hull, SeaLevelFinder(field), p);
 }
 
 void resetHydrostatics(Hull& hull, const Field& field, bool first) {

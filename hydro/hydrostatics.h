@@ -11,7 +11,6 @@
 namespace zarnia {
 
 class Field;
-struct SeaLevelFinder;
 
 // The six hydromechanics models (Hull::hydroModel) and their names; 5 is strip theory
 // (hydro/strip_theory.h).
@@ -69,9 +68,7 @@ void moveGravityCentre(Hull& hull, double previousHeight);
 // Clears the sums before a computing pass; before the first one (first) also the reference values.
 void resetHydrostatics(Hull& hull, const Field& field, bool first);
 
-// One shell vertex of the hull at the local point p; the second form for many vertices in a sea
-// that does not change meanwhile.
+// One shell vertex of the hull at the local point p.
 ShellVertex shellVertex(const Hull& hull, const Field& field, const Point& p);
-ShellVertex shellVertex(const Hull& hull, const SeaLevelFinder& seaLevelAt, const Point& p);
 
 }  // namespace zarnia

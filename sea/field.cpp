@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstdio>
 
 #include "console/work_team.h"
-#include "sea/vector_clones.h"
 #include "sea/wave_experiment.h"
 
 namespace zarnia {
@@ -135,32 +133,28 @@ int restingIndex(double g, int last, const Exact& exact) {
     return clampedIndex(exact(), last);
 }
 
-// The bilinear mix over the displaced cell whose corner node is corner (its right neighbour next,
-// the row above columns further on) at the point (x, y).
-__attribute__((always_inline)) inline double displacedMix(const Point* corner, int columns,
-                                                          double x, double y) {
-    const Point* right = corner + 1;
-    const Point* top = corner + columns;
-    const Point* far = top + 1;
-    double fx = (x - corner->x) / (right->x - corner->x);
-    double fy = (y - corner->y) / (top->y - corner->y);
-    return fx * ((1 - fy) * right->z + fy * far->z) + (1 - fx) * ((1 - fy) * corner->z + fy * top->z);
-}
+// What every sea-level look-up reads of the field, taken once for many look-ups.
+struct LevelGrid {
+    const SeaGrid& g;
+    double halfLength, cellSize, rowOrigin, inverseCell;
+    int lastColumn, lastRow;
+    bool lagrangian;
 
-}  // namespace
+    explicit LevelGrid(const Field& field)
+        : g(field.grid),
+          halfLength(field.length / 2),
+          cellSize(field.cellSize),
+          rowOrigin((field.rows - 1) / 2.0),
+          inverseCell(1 / field.cellSize),
+          lastColumn(field.grid.columnCount() - 2),
+          lastRow(field.grid.rowCount() - 2),
+          lagrangian(field.lagrangian()) {}
 
-SeaLevelFinder::SeaLevelFinder(const Field& field)
-    : g(field.grid),
-      halfLength(field.length / 2),
-      cellSize(field.cellSize),
-      rowOrigin((field.rows - 1) / 2.0),
-      inverseCell(1 / field.cellSize),
-      lastColumn(field.grid.columnCount() - 2),
-      lastRow(field.grid.rowCount() - 2),
-      lagrangian(field.lagrangian()) {}
+    double level(double x, double y) const;
+};
 
 // Inlined into the loops that call it: a look-up is short, and most of its work is the call.
-__attribute__((always_inline)) inline double SeaLevelFinder::level(double x, double y) const {
+__attribute__((always_inline)) inline double LevelGrid::level(double x, double y) const {
     if (!lagrangian) {
         // The fractions within the cell come from the same quotients as the cell.
         double gx = (halfLength + x) / cellSize;
@@ -172,14 +166,8 @@ __attribute__((always_inline)) inline double SeaLevelFinder::level(double x, dou
         return fx * ((1 - fy) * n.right->z + fy * n.far->z) +
                (1 - fx) * ((1 - fy) * n.corner->z + fy * n.top->z);
     }
-    return displacedMix(g.nodes() + displacedCell(x, y), g.columnCount(), x, y);
-}
-
-// With the Lagrangian flag, the index of the corner node of the displaced cell that holds the
-// point (x, y), its blocks brought up to date. The nodes have moved: walk from the resting cell
-// towards the point, one cell at a time, the axis with the larger overshoot first, never stepping
-// back along an axis.
-__attribute__((always_inline)) inline int SeaLevelFinder::displacedCell(double x, double y) const {
+    // The nodes have moved: walk from the resting cell towards the point, one cell at a time,
+    // the axis with the larger overshoot first, never stepping back along an axis.
     int c = restingIndex((halfLength + x) * inverseCell, lastColumn,
                          [&] { return (halfLength + x) / cellSize; });
     int r = restingIndex(y * inverseCell + rowOrigin, lastRow,
@@ -214,57 +202,21 @@ __attribute__((always_inline)) inline int SeaLevelFinder::displacedCell(double x
         }
         cell = g.cell(r, c);
     }
-    return r * g.columnCount() + c;
-}
-
-namespace {
-
-// The displaced cells' mixes for count points at once, with the arithmetic of displacedMix: a
-// loop the compiler vectorises (the divisions above all), apart from the branchy walk. The nodes
-// are read as the doubles they are made of, which the vectoriser can gather.
-static_assert(sizeof(Point) == 3 * sizeof(double));
-ZARNIA_TARGET_CLONES
-void displacedMixes(const Point* __restrict nodes, int columns, int count,
-                    const int* __restrict corner, const Point* __restrict at,
-                    double* __restrict level) {
-    // Indices as wide as addresses, and no stores that could change what is gathered: the
-    // vectoriser gathers through them.
-    const double* node = &nodes->x;
-    const std::ptrdiff_t rowSpan = 3 * static_cast<std::ptrdiff_t>(columns);
-    for (std::ptrdiff_t k = 0; k < count; ++k) {
-        const std::ptrdiff_t c = 3 * static_cast<std::ptrdiff_t>(corner[k]), t = c + rowSpan;
-        const double x = at[k].x, y = at[k].y;
-        double fx = (x - node[c]) / (node[c + 3] - node[c]);
-        double fy = (y - node[c + 1]) / (node[t + 1] - node[c + 1]);
-        level[k] = fx * ((1 - fy) * node[c + 5] + fy * node[t + 5]) +
-                   (1 - fx) * ((1 - fy) * node[c + 2] + fy * node[t + 2]);
-    }
+    double fx = (x - cell.corner->x) / (cell.right->x - cell.corner->x);
+    double fy = (y - cell.corner->y) / (cell.top->y - cell.corner->y);
+    return fx * ((1 - fy) * cell.right->z + fy * cell.far->z) +
+           (1 - fx) * ((1 - fy) * cell.corner->z + fy * cell.top->z);
 }
 
 }  // namespace
 
-double SeaLevelFinder::operator()(double x, double y) const {
-    return level(x, y);
-}
-
 double seaLevel(const Field& field, double x, double y) {
-    return SeaLevelFinder(field).level(x, y);
+    return LevelGrid(field).level(x, y);
 }
 
 void seaLevels(const Field& field, int count, const Point* at, double* level) {
-    SeaLevelFinder grid(field);
-    if (!grid.lagrangian) {
-        for (int k = 0; k < count; ++k) level[k] = grid.level(at[k].x, at[k].y);
-        return;
-    }
-    // The walks of a batch of points first, then their mixes together.
-    constexpr int Batch = 256;
-    int corner[Batch];
-    for (int first = 0; first < count; first += Batch) {
-        const int n = std::min(Batch, count - first);
-        for (int k = 0; k < n; ++k) corner[k] = grid.displacedCell(at[first + k].x, at[first + k].y);
-        displacedMixes(grid.g.nodes(), grid.g.columnCount(), n, corner, at + first, level + first);
-    }
+    LevelGrid grid(field);
+    for (int k = 0; k < count; ++k) level[k] = grid.level(at[k].x, at[k].y);
 }
 
 Point seaPoint(const Field& field, const Point& p) {

@@ -96,22 +96,6 @@ void computedSea(Field& field, const Point& ship, const Point& step);
 // The walk starts from the point's own resting cell, so that the level is a function of the point
 // alone: the same for every caller, in every order and on every thread.
 double seaLevel(const Field& field, double x, double y);
-// Sea levels looked up one by one in a sea that does not change meanwhile, with what every
-// look-up reads of the field taken once: finder(x, y) is seaLevel(field, x, y).
-struct SeaLevelFinder {
-    explicit SeaLevelFinder(const Field& field);
-    double operator()(double x, double y) const;
-
-    const SeaGrid& g;
-    double halfLength, cellSize, rowOrigin, inverseCell;
-    int lastColumn, lastRow;
-    bool lagrangian;
-
-    // The look-up itself, inlined where the sea is read in loops; with the Lagrangian flag, the
-    // corner node of the displaced cell that holds the point (its blocks brought up to date).
-    double level(double x, double y) const;
-    int displacedCell(double x, double y) const;
-};
 // The same for count points at once: level[k] = seaLevel (at[k].x, at[k].y).
 void seaLevels(const Field& field, int count, const Point* at, double* level);
 // (p.x, p.y, seaLevel (p.x, p.y)).

@@ -83,9 +83,6 @@ class SeaGrid {
         const Point* next = row + columns_;
         return {row, row + 1, next, next + 1};
     }
-    // The nodes row after row, as they are: a node read through here must lie in a block brought
-    // up to date (by cell, or operator()).
-    const Point* nodes() const { return nodes_; }
     // Brings every block up to the latest update (in parallel over block rows) and returns the
     // rows, table[i][j]; valid until the next update.
     const Point* const* complete() const;
