@@ -229,19 +229,24 @@ void buildGridLines(StripArrays& rows, StripArrays& columns, int nodeRows, int n
     });
 }
 
-// Draws the arrays' strips as line strips, with or without their normals.
-void drawLineStrips(const StripArrays& a, bool withNormals) {
-    if (a.strips == 0 || a.perStrip < 2) return;
+// Draws the arrays' strips as primitives of the given mode, with or without their normals.
+void drawStripArrays(const StripArrays& a, bool withNormals, GLenum mode) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     if (withNormals) glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, a.vertices.data());
     glColorPointer(4, GL_FLOAT, 0, a.colours.data());
     if (withNormals) glNormalPointer(GL_FLOAT, 0, a.normals.data());
-    for (int k = 0; k < a.strips; ++k) glDrawArrays(GL_LINE_STRIP, k * a.perStrip, a.perStrip);
+    for (int k = 0; k < a.strips; ++k) glDrawArrays(mode, k * a.perStrip, a.perStrip);
     if (withNormals) glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// Draws the arrays' strips as line strips, with or without their normals.
+void drawLineStrips(const StripArrays& a, bool withNormals) {
+    if (a.strips == 0 || a.perStrip < 2) return;
+    drawStripArrays(a, withNormals, GL_LINE_STRIP);
 }
 
 // Draws the strips of the arrays, one quadrilateral strip each, with or without their normals.
@@ -256,16 +261,7 @@ void drawStrips(const StripArrays& a, bool withNormals) {
         glIsEnabled(GL_LINE_SMOOTH) && ((faces[0] == GL_FILL && faces[1] == GL_LINE) ||
                                         (faces[0] == GL_LINE && faces[1] == GL_FILL));
     if (plainLines) glDisable(GL_LINE_SMOOTH);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    if (withNormals) glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, a.vertices.data());
-    glColorPointer(4, GL_FLOAT, 0, a.colours.data());
-    if (withNormals) glNormalPointer(GL_FLOAT, 0, a.normals.data());
-    for (int k = 0; k < a.strips; ++k) glDrawArrays(GL_QUAD_STRIP, k * a.perStrip, a.perStrip);
-    if (withNormals) glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    drawStripArrays(a, withNormals, GL_QUAD_STRIP);
     if (plainLines) glEnable(GL_LINE_SMOOTH);
 }
 
