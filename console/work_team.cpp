@@ -36,10 +36,15 @@ constexpr std::chrono::microseconds WatchHeldChunk{30};
 // while, then tries the team again. The while is short after a good window, 64 runs: a machine
 // that held a helper back once (a virtual one, say) soon has it back. Each poor window in a row
 // doubles it, up to 2048 runs (some tenths of a second of the batch run), so that a machine
-// busy with other work costs few trials.
+// busy with other work costs few trials. The first runs after the helpers have slept (the first of
+// all, the first after working alone) are not judged: they wait for the helpers to wake, which on
+// a virtual machine can take longer than a run, and for the data of the helpers' chunks to come
+// over from the caller's cache. Counting those as stalls kept the team working alone on an idle
+// machine, trial after trial.
 constexpr int WindowRuns = 32;
 constexpr int StallsToWorkAlone = 2;
 constexpr int FirstRunsAlone = 64, MostRunsAlone = 2048;
+constexpr int UnjudgedRuns = 4;
 
 // A hint to the processor that this is a wait loop (lets the other hyperthread run).
 inline void pause() {
@@ -82,10 +87,12 @@ class Team {
     bool run(int count, const std::function<void(int)>& chunk) {
         if (busy_.test_and_set(std::memory_order_acquire)) return false;
         if (aloneRuns_ > 0) {
-            --aloneRuns_;
+            if (--aloneRuns_ == 0) unjudgedRuns_ = UnjudgedRuns;
             busy_.clear(std::memory_order_release);
             return false;
         }
+        const bool judged = unjudgedRuns_ == 0;
+        if (!judged) --unjudgedRuns_;
         task_ = &chunk;
         count_.store(count, std::memory_order_relaxed);
         done_.store(0, std::memory_order_relaxed);
@@ -118,7 +125,7 @@ class Team {
         const auto waited = std::chrono::steady_clock::now() - worked;
         bool stalled = waited > std::max<std::chrono::steady_clock::duration>(
                                     WatchHeldChunk, worked - started);
-        noteRun(stalled, count, own);
+        if (judged) noteRun(stalled, count, own);
         busy_.clear(std::memory_order_release);
         return true;
     }
@@ -216,6 +223,7 @@ class Team {
     // many the next poor window will give.
     int windowRuns_ = 0, windowStalls_ = 0, windowChunks_ = 0, windowHelped_ = 0;
     int aloneRuns_ = 0, nextRunsAlone_ = FirstRunsAlone;
+    int unjudgedRuns_ = UnjudgedRuns;  // runs still to come before the helpers are judged again
     std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
     const std::function<void(int)>* task_ = nullptr;  // written before its run is published
     std::atomic<int> count_{0};                       // the same
