@@ -36,11 +36,11 @@ constexpr std::chrono::microseconds WatchHeldChunk{30};
 // while, then tries the team again. The while is short after a good window, 64 runs: a machine
 // that held a helper back once (a virtual one, say) soon has it back. Each poor window in a row
 // doubles it, up to 2048 runs (some tenths of a second of the batch run), so that a machine
-// busy with other work costs few trials. The first runs after the helpers have slept (the first of
-// all, the first after working alone) are not judged: they wait for the helpers to wake, which on
-// a virtual machine can take longer than a run, and for the data of the helpers' chunks to come
-// over from the caller's cache. Counting those as stalls kept the team working alone on an idle
-// machine, trial after trial.
+// busy with other work costs few trials. The first runs after a helper has slept (the first of
+// all, the first after working alone or after a pause between runs) are not judged: they wait for
+// the helper to wake, which on a virtual machine can take longer than a run, and for the data of
+// its chunks to come over from the caller's cache. Counting those as stalls kept the team working
+// alone on an idle machine, trial after trial.
 constexpr int WindowRuns = 32;
 constexpr int StallsToWorkAlone = 2;
 constexpr int FirstRunsAlone = 64, MostRunsAlone = 2048;
@@ -91,6 +91,8 @@ class Team {
             busy_.clear(std::memory_order_release);
             return false;
         }
+        // A helper asleep now has to be woken: this run and the next few are not judged.
+        if (asleep_.load(std::memory_order_acquire) > 0) unjudgedRuns_ = UnjudgedRuns;
         const bool judged = unjudgedRuns_ == 0;
         if (!judged) --unjudgedRuns_;
         task_ = &chunk;
