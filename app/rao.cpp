@@ -318,19 +318,9 @@ int runRao(const RaoOptions& given) {
     bool failed = !fanOut(program, values.size(), jobs,
                           [&](std::size_t i) { return runArguments(options, hull, values[i]); },
                           [&](std::size_t i, int code, double wall, std::size_t left) {
-                              const std::string ratio = shownRatio(values[i]);
-                              if (code == 0) {
-                                  finished[i] = true;
-                                  std::fprintf(stderr, "zarnia: λ/L %s: %.1f s, %zu runs left\n",
-                                               ratio.c_str(), wall, left);
-                                  return true;
-                              }
-                              std::fprintf(stderr,
-                                           "zarnia: λ/L %s: %s (exit code %d), %zu runs left\n",
-                                           ratio.c_str(),
-                                           code == InterruptedExitCode ? "stopped" : "failed",
-                                           code, left);
-                              return false;
+                              finished[i] = sayRunEnded("λ/L " + shownRatio(values[i]), code,
+                                                        wall, left);
+                              return finished[i];
                           });
     const bool interrupted = stopSignals > 0;
     releaseStopSignals();

@@ -218,6 +218,16 @@ std::string runProgram() {
     return ::access(batch.c_str(), X_OK) == 0 ? batch.string() : self.string();
 }
 
+bool sayRunEnded(const std::string& name, int code, double wall, std::size_t left) {
+    if (code == 0) {
+        std::fprintf(stderr, "zarnia: %s: %.1f s, %zu runs left\n", name.c_str(), wall, left);
+        return true;
+    }
+    std::fprintf(stderr, "zarnia: %s: %s (exit code %d), %zu runs left\n", name.c_str(),
+                 code == StoppedExitCode ? "stopped" : "failed", code, left);
+    return false;
+}
+
 std::string runsHull(const std::string& hullPath, double& length) {
     if (!hullPath.empty() && !namedHullOpens(hullPath)) return {};
     Hull hull;
@@ -1249,18 +1259,9 @@ int runSweep(const SweepOptions& given) {
                               const std::string name = "course " + numberText(run.course) +
                                                        "°, speed " + numberText(run.speed) +
                                                        " kn";
-                              if (code == 0) {
-                                  finished.push_back(run);
-                                  std::fprintf(stderr, "zarnia: %s: %.1f s, %zu runs left\n",
-                                               name.c_str(), wall, left);
-                                  return true;
-                              }
-                              std::fprintf(stderr,
-                                           "zarnia: %s: %s (exit code %d), %zu runs left\n",
-                                           name.c_str(),
-                                           code == StoppedExitCode ? "stopped" : "failed", code,
-                                           left);
-                              return false;
+                              if (!sayRunEnded(name, code, wall, left)) return false;
+                              finished.push_back(run);
+                              return true;
                           });
     const bool interrupted = stopSignals > 0;
     releaseStopSignals();

@@ -165,6 +165,9 @@ pid_t startRun(const std::string& program, const std::vector<std::string>& args)
 bool fanOut(const std::string& program, std::size_t count, int jobs,
             const std::function<std::vector<std::string>(std::size_t)>& arguments,
             const std::function<bool(std::size_t, int, double, std::size_t)>& ended);
+// Says on the error stream how the run called name ended (its wall time, or "stopped"/"failed"
+// with its exit code) and how many runs are left, as fanOut's ended does; true when it went well.
+bool sayRunEnded(const std::string& name, int code, double wall, std::size_t left);
 // The hull the runs of a sweep or of the RAO tool read, read once before they start: the file
 // named (".vsl" added to a name without it), or Zarnia.vsl, written from the sample hull when
 // absent. Its absolute path, so that every run (here or on another host) reads the same file, and

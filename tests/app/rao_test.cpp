@@ -21,20 +21,6 @@ using namespace experimenttest;
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<double> numbersOf(const std::string& csvLine) {
-    std::vector<double> numbers;
-    std::stringstream s(csvLine);
-    for (std::string field; std::getline(s, field, ',');) numbers.push_back(std::stod(field));
-    return numbers;
-}
-
 CommandLine parsed(std::vector<const char*> args) {
     args.insert(args.begin(), "zarnia");
     return parseCommandLine(static_cast<int>(args.size()), args.data());

@@ -31,20 +31,6 @@ using namespace experimenttest;
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<double> numbersOf(const std::string& csvLine) {
-    std::vector<double> numbers;
-    std::stringstream s(csvLine);
-    for (std::string field; std::getline(s, field, ',');) numbers.push_back(std::stod(field));
-    return numbers;
-}
-
 // A scenario for the sample hull: a course and a speed of its own (which a sweep replaces), the
 // registration of the roll alone, and below the empty line the protocol of an earlier run.
 std::string scenario(const std::string& shipLine) {

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 struct ProgramRun {
     int exitCode = -1;
@@ -25,4 +27,20 @@ inline ProgramRun runZarnia(const std::string& args, bool mergeErrors = true) {
     int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// The lines of a program's output (or of a file read whole).
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    return lines;
+}
+
+// The numbers of one line of a CSV table.
+inline std::vector<double> numbersOf(const std::string& csvLine) {
+    std::vector<double> numbers;
+    std::stringstream s(csvLine);
+    for (std::string field; std::getline(s, field, ',');) numbers.push_back(std::stod(field));
+    return numbers;
 }
